@@ -1,0 +1,89 @@
+#pragma once
+// CVornDoc frames the job file: the header line, the version line and the three
+// sections, which the records, traverse and tools views read and write themselves.
+// It owns no model data. The frame's File commands (New, Open, Save, Save As, the
+// save question) run here too, so that every path is tested without a window.
+#include <functional>
+#include <string>
+
+#include "app/section.h"
+#include "app/version.h"
+#include "app/views.h"
+
+namespace app {
+
+inline constexpr const char* kFileHeader = "Quintar计算文件";
+inline constexpr const char* kQvtFilter = "Quintar文件 (*.qvt)";
+inline constexpr const char* kUntitled = "无标题";
+
+// Low-version alarm: traverse type 0 or 1, more than 3 input rows, alarm switched on
+// and a file of version 4.2 or older.
+bool LowVersionAlarmApplies(int traverseType, int inputRows, int alarmOn, int fileVersion);
+
+// What the document reaches; any pointer may be null (that part is skipped).
+struct DocParts {
+  IDocSection* records = nullptr;
+  IDocSection* traverse = nullptr;
+  IDocSection* tools = nullptr;
+  IDrawingReset* drawing = nullptr;
+  const ITraverseNav* traverseFacts = nullptr;  // type and input rows for the alarm
+  std::function<void(int)> buildTrees;          // CLTView::BuildTrees
+  std::function<void()> beforeSave;             // ends a cell edit still open in a grid
+  std::function<void()> changed;                // path, title or modified flag changed
+  std::function<void(const std::string&)> addRecent;  // a job was opened or saved here
+};
+
+class CVornDoc {
+ public:
+  CVornDoc();
+  ~CVornDoc();
+  CVornDoc(const CVornDoc&) = delete;
+  CVornDoc& operator=(const CVornDoc&) = delete;
+
+  void SetParts(DocParts parts) { parts_ = std::move(parts); }
+
+  // The framework overrides.
+  void DeleteContents();
+  bool OnNewDocument();
+  // Fails (false, job on screen untouched) for an unreadable file, a wrong header or
+  // a newer file the user declines.
+  bool OnOpenDocument(const std::string& path);
+  // Atomic: on any failure the old file and the modified flag stay, and a message says so.
+  bool OnSaveDocument(const std::string& path);
+
+  // Writes the job to another file (mail attachment); path and flag stay.
+  bool SaveCopy(const std::string& path);
+
+  // The File commands as the frame runs them.
+  bool FileNew();                           // asks to save first
+  bool FileOpen(const std::string& path);   // asks to save first; "" = choose a file
+  bool FileSave();                          // Save As when the job has no path yet
+  bool FileSaveAs();
+  // "是否保存对 %1 的更改?" for a modified job: Yes saves, No goes on, Cancel stops.
+  // True when the caller may go on (close, open another, new).
+  bool SaveModified();
+
+  bool IsModified() const { return modified_; }
+  void SetModifiedFlag(bool modified = true);
+  const std::string& PathName() const { return path_; }
+  std::string Title() const;  // file name, or "无标题"
+
+  std::string m_strVersion;
+  int m_bJustLoaded = 0;
+  int m_nFileVersion = 520;
+  int m_bLowVerAlarm = 1;
+
+ private:
+  void SetPathName(const std::string& path);
+  void Notify();
+  bool WriteJob(const std::string& path);
+
+  DocParts parts_;
+  std::string path_;
+  bool modified_ = false;
+};
+
+// The one document, through which the views reach it (set by the constructor).
+extern CVornDoc* g_pDoc;
+
+}  // namespace app
