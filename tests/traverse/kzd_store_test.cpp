@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -270,6 +271,56 @@ TEST(KzdWritePoint, TwoProgramsStoringAtOnceKeepBothPoints) {
     EXPECT_EQ(platform::ReadFileBytes(path).value(), (existed ? "K0,0,0,,\r\n" : "") + std::string("P1,1,1,,\r\nP2,2,2,,\r\n"));
     EXPECT_TRUE(messages.events.empty());
   }
+}
+
+// Several programs creating one store at once: each reads what the others stored
+// before it, so no point is written away, whichever of them creates the file.
+TEST(KzdWritePoint, ProgramsCreatingOneStoreAtOnceKeepEveryPoint) {
+  constexpr int kWriters = 8, kPoints = 50;
+  TempDir dir;
+  const std::string path = dir.File("new.kzd");
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(go[1]);
+      char c;
+      // Released all together, when the pipe closes.
+      if (::read(go[0], &c, 1) != 0) ::_exit(2);
+      platform::FakeMessagePort messages;
+      t::CKzdFile f;
+      f.m_nLockWaitMs = 60000;
+      bool ok = f.OpenForWrite(path, t::kKzdAlwaysAsk);
+      for (int i = 0; ok && i < kPoints; ++i) {
+        const std::string name = "W" + std::to_string(w) + "P" + std::to_string(i);
+        ok = f.WritePoint(name, name + "," + std::to_string(w) + "," + std::to_string(i) + ",,\n");
+      }
+      ok = f.Close() && ok && messages.events.empty();
+      ::_exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  const std::string bytes = platform::ReadFileBytes(path).value();
+  std::vector<std::string> missing;
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kPoints; ++i) {
+      const std::string name = "W" + std::to_string(w) + "P" + std::to_string(i);
+      const std::string line = name + "," + std::to_string(w) + "," + std::to_string(i) + ",,\r\n";
+      if (bytes.find(line) == std::string::npos) missing.push_back(name);
+    }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " points lost, the first " << missing.front();
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), kWriters * kPoints);
 }
 
 // A store another program keeps locked for too long is not written; it says so.

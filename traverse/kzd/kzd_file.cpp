@@ -93,18 +93,20 @@ bool CKzdFile::Load(const std::string& path, bool forWrite) {
   m_lines.clear();
   m_index.clear();
   m_lock.Unlock();
-  std::error_code ec;
-  m_bExisted = std::filesystem::exists(path, ec);
   // Held from the read to the write, so that another program's points stored
   // meanwhile are read, not written away. A missing store is created empty to have
   // something to lock; with nothing to lock the read or the write says why.
-  if (forWrite && !ec &&
+  if (forWrite &&
       m_lock.Lock(path, std::chrono::milliseconds(m_nLockWaitMs)) == platform::CFileUpdateLock::Result::Busy) {
     m_bForWrite = false;
     platform::Messages().ShowMessage(
         survey::Format("控制点文件“%s”正被另一个程序写入，请稍后再试。", path), platform::MsgIcon::Error);
     return false;
   }
+  // Only under the lock: a store another program created while this one waited is
+  // read, not taken for a new one and written over.
+  std::error_code ec;
+  m_bExisted = std::filesystem::exists(path, ec);
   if (!m_bExisted) {
     if (forWrite && !ec) return true;  // a new store, written on Close
     SayOpenFailed(path, platform::FileErrorText(ENOENT));
