@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,11 +13,13 @@
 
 #include "platform/fake_ports.h"
 #include "platform/gbk.h"
+#include "platform/number.h"
 #include "platform/services.h"
 #include "platform/textfile.h"
 #include "traverse/codes.h"
 #include "traverse/file/traverse_section.h"
 #include "traverse/kzd/kzd_export.h"
+#include "traverse/kzd/kzd_file.h"
 #include "traverse/view/dx_view.h"
 #include "traverse/view/dx_view_ports.h"
 
@@ -197,6 +200,74 @@ TEST_F(KzdViewTest, ClosedTraverseStoredReadBackAndExported) {
   EXPECT_EQ(fresh.CellText(2, 6), "");
   EXPECT_EQ(fresh.CellText(4, 9), "");
   EXPECT_EQ(fresh.CellText(3, 6), "留着");
+}
+
+// A levelling line: every levelled point carries its adjusted height into the result
+// tables and the store. Heights by hand from the readings: the line closes 2 mm high
+// on BM2 over four set-ups, so each set-up takes -0.5 mm and an intermediate sight
+// the correction of the set-ups before it.
+TEST_F(KzdViewTest, LevellingHeightsReachTablesAndStore) {
+  LoadExample("levelling.qvt");
+  view.OnCommand(table::ID_COMPUTE);
+  ASSERT_EQ(view.m_bComputed, 1) << (messages.Texts().empty() ? "" : messages.Texts()[0]);
+  messages.Clear();
+  const struct {
+    const char* name;
+    double h;
+  } levelled[] = {{"BM1", 45.213},     {"TP1", 46.0255}, {"K0+050", 45.3875},
+                  {"TP2", 44.799},     {"TP3", 43.9625}, {"BM2", 44.550}};
+  auto near = [](const std::string& text, double h) {
+    return !text.empty() && std::fabs(platform::ParseDouble(text) - h) < 0.00051;
+  };
+
+  // The control-point and adjusted-results tables and a custom table with 高程.
+  view.m_cusTables[0].name = "高程表";
+  view.m_cusTables[0].codes = {"H", "BZH"};
+  for (const char* const code : {t::kTableControl, t::kTableResults, "CUSTABLE0"}) {
+    SCOPED_TRACE(code);
+    view.ShowTable(code);
+    ASSERT_EQ(view.GetRowCount(), 6);
+    const int hCol = std::string(code) == "CUSTABLE0" ? 2 : 4;
+    for (int r = 1; r <= 6; ++r) {
+      EXPECT_EQ(view.CellText(r, 1), levelled[r - 1].name);
+      EXPECT_TRUE(near(view.CellText(r, hCol), levelled[r - 1].h)) << levelled[r - 1].name << " " << view.CellText(r, hCol);
+    }
+  }
+  EXPECT_TRUE(messages.Texts().empty());
+
+  // Stored: every point with its height, no plane coordinates.
+  const std::string store = dir.File("水准.kzd");
+  Run(t::kKzdStore, store);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"控制点成果输出完成！"});
+  const std::vector<std::string> lines = platform::SplitGbkLines(platform::ReadFileBytes(store).value_or(""));
+  ASSERT_EQ(lines.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string prefix = std::string(levelled[i].name) + ",,,";
+    ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
+    EXPECT_EQ(lines[i].back(), ',') << lines[i];
+    EXPECT_TRUE(near(lines[i].substr(prefix.size(), lines[i].size() - prefix.size() - 1), levelled[i].h)) << lines[i];
+  }
+
+  // The export writes points with plane coordinates only: there are none, and it says so.
+  messages.Clear();
+  const std::string out = dir.File("水准.dat");
+  Run(t::kKzdExport, out);
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0].rfind("没有可输出的点", 0), 0u) << messages.Texts()[0];
+  EXPECT_FALSE(platform::ReadFileBytes(out).has_value());
+}
+
+// Rows without coordinates or heights give the store nothing: it says so and leaves
+// the store as it was, instead of lines of bare names and the completion message.
+TEST_F(KzdViewTest, StoreWithNothingToWriteSaysSo) {
+  const std::string store = dir.File("s.kzd");
+  ASSERT_TRUE(platform::WriteFileAtomic(store, "A,1,2,3,\r\n"));
+  view.m_arrUnit.assign(2, CDxView::CUnit());
+  view.m_arrUnit[0].name = "A";
+  view.m_arrUnit[1].name = "B";
+  EXPECT_FALSE(view.StoreControlPoints(store, t::kKzdOverwriteAll));
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"没有可入库的控制点成果：各点都没有坐标和高程。"});
+  EXPECT_EQ(platform::ReadFileBytes(store).value(), "A,1,2,3,\r\n");
 }
 
 TEST_F(KzdViewTest, LevellingTableTakesHeightAndRemarkOnly) {

@@ -244,7 +244,15 @@ int CTraverseJob::ComputeLevelling() {
         u.h = knownH(j);
         if (std::fabs(adjusted - u.h) > 1e-6) Say("单面水准计算出错。");
       } else {
+        // A levelled point is a height point like any other: the result tables,
+        // the store and the diagrams find its height through the unknown list.
+        if (u.heightIndex < 0) AddHeightPoint(j, 1);
         u.h = adjusted;
+        if (u.heightIndex >= 0) {
+          CHd& hd = m_arrUnknownHd[static_cast<std::size_t>(u.heightIndex)];
+          hd.h = adjusted;
+          hd.hasValue = 1;
+        }
       }
     }
   }

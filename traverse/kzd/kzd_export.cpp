@@ -222,6 +222,11 @@ bool WriteKzdExport(const CExportKzdForm& form, const std::vector<KzdExportPoint
     platform::Messages().ShowMessage(r.refused);
     return false;
   }
+  // Only points with plane coordinates are exported; a levelling job has none.
+  if (r.records == 0) {
+    platform::Messages().ShowMessage("没有可输出的点：只有平面坐标的点才输出到其它成图系统，本次计算没有平面坐标成果。");
+    return false;
+  }
   std::string crlf;
   crlf.reserve(r.text.size() + r.text.size() / 16);
   for (char c : r.text) {

@@ -94,6 +94,13 @@ void CDxView::ReadControlPoints(const std::string& path) {
 }
 
 bool CDxView::StoreControlPoints(const std::string& path, int policy) {
+  // Lines of bare names would only ask to empty what the store holds.
+  bool any = false;
+  for (const CUnit& u : m_arrUnit) any |= !u.name.empty() && (u.planeIndex >= 0 || u.heightIndex >= 0);
+  if (!any) {
+    platform::Messages().ShowMessage("没有可入库的控制点成果：各点都没有坐标和高程。");
+    return false;
+  }
   traverse::CKzdFile file;
   if (!file.OpenForWrite(path, policy)) return false;
   for (const CUnit& u : m_arrUnit) {
