@@ -156,9 +156,7 @@ QLineEdit* CAuxSetDlg::Edit(int id) {
 }
 
 void CAuxSetDlg::Show(int id, double value) {
-  const QString text = Num(value);
-  static_cast<QLineEdit*>(controls_[id])->setText(text);
-  shown_[id] = text;
+  shown_.Show(static_cast<QLineEdit*>(controls_[id]), Num(value));
 }
 
 QWidget* CAuxSetDlg::Control(int id) const {
@@ -215,26 +213,26 @@ void CAuxSetDlg::Load() {
   UpdateCustomEllipsoid();
 }
 
-bool CAuxSetDlg::Fetch() {
-  form_.coordSystem = static_cast<QComboBox*>(controls_[1035])->currentIndex();
-  form_.y500km = static_cast<QCheckBox*>(controls_[1037])->isChecked();
-  form_.expansion = static_cast<QComboBox*>(controls_[1044])->currentIndex();
-  form_.distanceType = static_cast<QComboBox*>(controls_[1040])->currentIndex();
+bool CAuxSetDlg::Fetch(tools::CAuxSetForm& form) {
+  form.coordSystem = static_cast<QComboBox*>(controls_[1035])->currentIndex();
+  form.y500km = static_cast<QCheckBox*>(controls_[1037])->isChecked();
+  form.expansion = static_cast<QComboBox*>(controls_[1044])->currentIndex();
+  form.distanceType = static_cast<QComboBox*>(controls_[1040])->currentIndex();
   std::pair<int, double*> values[] = {
-      {1034, &form_.meridian1},     {1036, &form_.meridian2},      {1038, &form_.reductionHeight},
-      {1039, &form_.refraction},    {1300, &form_.ellipsoidA},     {1301, &form_.ellipsoidInvF},
-      {1095, &form_.centreLatitude}, {1087, &form_.projHeight},    {1089, &form_.projHeight2},
-      {1096, &form_.fourParams[0]}, {1098, &form_.fourParams[1]},  {1099, &form_.fourParams[2]},
-      {1100, &form_.fourParams[3]}, {1101, &form_.sevenParams[0]}, {1102, &form_.sevenParams[1]},
-      {1105, &form_.sevenParams[2]}, {1104, &form_.sevenParams[3]}, {1103, &form_.sevenParams[4]},
-      {1106, &form_.sevenParams[5]}, {1107, &form_.sevenParams[6]}};
+      {1034, &form.meridian1},     {1036, &form.meridian2},      {1038, &form.reductionHeight},
+      {1039, &form.refraction},    {1300, &form.ellipsoidA},     {1301, &form.ellipsoidInvF},
+      {1095, &form.centreLatitude}, {1087, &form.projHeight},    {1089, &form.projHeight2},
+      {1096, &form.fourParams[0]}, {1098, &form.fourParams[1]},  {1099, &form.fourParams[2]},
+      {1100, &form.fourParams[3]}, {1101, &form.sevenParams[0]}, {1102, &form.sevenParams[1]},
+      {1105, &form.sevenParams[2]}, {1104, &form.sevenParams[3]}, {1103, &form.sevenParams[4]},
+      {1106, &form.sevenParams[5]}, {1107, &form.sevenParams[6]}};
   for (auto& [id, p] : values) {
     auto* e = static_cast<QLineEdit*>(controls_[id]);
     // A greyed edit keeps the value the dialog opened with (the ellipsoid edits show
     // a preset's figures then, not the custom values).
     if (!e->isEnabled()) continue;
     // An edit still showing its value keeps it whole (the field has ten decimals).
-    if (e->text() == shown_[id]) continue;
+    if (!shown_.Edited(e)) continue;
     // An emptied field is not 0: it is refused like any text that is not a number.
     const std::optional<double> v = platform::ReadNumber(e->text().toStdString());
     if (!v) {
@@ -249,13 +247,13 @@ bool CAuxSetDlg::Fetch() {
 }
 
 bool CAuxSetDlg::TryAccept() {
-  if (!Fetch()) return false;
-  const std::string message = form_.Validate();
-  if (!message.empty()) {
+  return tools_ui::AcceptOnCopy(form_, [this](tools::CAuxSetForm& form) {
+    if (!Fetch(form)) return false;
+    const std::string message = form.Validate();
+    if (message.empty()) return true;
     platform::Messages().ShowMessage(message);
     return false;
-  }
-  return true;
+  });
 }
 
 void CAuxSetDlg::OnSolveParameters(int mode) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tools/aux_set_form.h"
+#include "tools/ui/shown_texts.h"
 
 class QLineEdit;
 
@@ -28,11 +29,10 @@ class CAuxSetDlg : public QDialog {
  private:
   void Load();                 // every control from the form
   void LoadParameters(int mode);
-  bool Fetch();                // controls -> form; false after a message
+  bool Fetch(tools::CAuxSetForm& form);  // controls -> form; false after a message
   void UpdateCustomEllipsoid();
   QLineEdit* Edit(int id);
-  // Shows a value in its edit and remembers the text: OK reads back only the edits
-  // whose text was changed, so a value held with more decimals than shown stays.
+  // Shows a value in its edit; OK reads back only the edits whose text was changed.
   void Show(int id, double value);
 
   tools::CAuxSetForm form_;
@@ -41,5 +41,5 @@ class CAuxSetDlg : public QDialog {
   // The ellipsoid edits show a preset's figures; the custom texts wait meanwhile.
   bool showingPreset_ = false;
   QString customA_, customInvF_;
-  std::map<int, QString> shown_;
+  tools_ui::CShownTexts shown_;
 };

@@ -57,8 +57,7 @@ CSbClSetDlg::CSbClSetDlg(const tools::DetailSurveySettings& settings, QWidget* p
   };
   for (const Field& f : fields) {
     QLineEdit* e = Edit(f.id);
-    e->setText(f.text);
-    shown_[f.id] = f.text;
+    shown_.Show(e, f.text);
     top->addWidget(new QLabel(T(f.label), this), f.row, f.col);
     top->addWidget(e, f.row, f.col + 1);
   }
@@ -105,11 +104,10 @@ QLineEdit* CSbClSetDlg::Edit(int id) {
   return e;
 }
 
-bool CSbClSetDlg::Fetch() {
-  tools::DetailSurveySettings& v = form_.values;
+bool CSbClSetDlg::Fetch(tools::DetailSurveySettings& v) {
   // Only what was edited is read back: an edit or list still showing what it showed
   // keeps the value it stood for.
-  auto edited = [this](int id) { return Edit(id)->text() != shown_[id]; };
+  auto edited = [this](int id) { return shown_.Edited(Edit(id)); };
   const int mode = static_cast<QComboBox*>(ControlOf(kMode))->currentIndex();
   if (mode != shownMode_) v.mode = mode;
   v.clockwise = static_cast<QCheckBox*>(ControlOf(kClockwise))->isChecked();
@@ -139,18 +137,14 @@ bool CSbClSetDlg::Fetch() {
 }
 
 bool CSbClSetDlg::TryAccept() {
-  const tools::DetailSurveySettings before = form_.values;
-  if (!Fetch()) {
-    form_.values = before;
-    return false;
-  }
-  const std::string message = form_.CheckOk();
-  if (!message.empty()) {
+  const bool ok = tools_ui::AcceptOnCopy(form_, [this](tools::CSbClSetForm& form) {
+    if (!Fetch(form.values)) return false;
+    const std::string message = form.CheckOk();
+    if (message.empty()) return true;
     platform::Messages().ShowMessage(message);
     Edit(kStation)->setFocus();
-    form_.values = before;
     return false;
-  }
-  accept();
-  return true;
+  });
+  if (ok) accept();
+  return ok;
 }

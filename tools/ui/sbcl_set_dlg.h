@@ -5,6 +5,7 @@
 #include <map>
 
 #include "tools/detail_survey.h"
+#include "tools/ui/shown_texts.h"
 
 class QLineEdit;
 
@@ -27,12 +28,12 @@ class CSbClSetDlg : public QDialog {
 
  private:
   QLineEdit* Edit(int id);
-  bool Fetch();
+  bool Fetch(tools::DetailSurveySettings& v);
 
   tools::CSbClSetForm form_;
   std::map<int, QWidget*> controls_;
-  // What each edit showed when the dialog opened: an edit still showing it keeps the
-  // value it stood for (a number shown as "1e-09" or a name as it was).
-  std::map<int, QString> shown_;
+  // An edit still showing what it showed when the dialog opened keeps the value it
+  // stood for (a number shown as "1e-09" or a name as it was).
+  tools_ui::CShownTexts shown_;
   int shownMode_ = 0, shownShow_ = 0;
 };

@@ -102,6 +102,54 @@ TEST_F(UiTest, EmptiedOrJunkNumberFieldIsRefusedWithFocusOnIt) {
   EXPECT_DOUBLE_EQ(dlg.Form().meridian1, 117.3);
 }
 
+// A refused OK changes nothing: typed back to what it showed, an edit gives the value
+// the dialog opened with, on every page. Per page: an edit changed to a good value
+// and another to one OK refuses; then the first typed back and the second mended.
+TEST_F(UiTest, RefusedOkLeavesNothingBehind) {
+  using F = tools::CAuxSetForm;
+  struct Case {
+    int page;
+    int first;
+    const char* firstText;
+    int second;
+    const char *refused, *mended;
+    void (*mend)(F&);  // the value the mended edit gives
+  };
+  const Case cases[] = {
+      {tools::kPageGeocentric, 1087, "500", 1095, "95", "30.30", [](F& f) { f.centreLatitude = 30.3; }},
+      {tools::kPageGauss, 1034, "120", 1095, "abc", "30.4", [](F& f) { f.centreLatitude = 30.4; }},
+      {tools::kPageZoneChange, 1087, "500", 1095, "95", "30.30", [](F& f) { f.centreLatitude = 30.3; }},
+      {tools::kPageZoneChange, 1036, "117", 1089, "", "20", [](F& f) { f.projHeight2 = 20; }},
+      {tools::kPageReduction, 1038, "100", 1087, "x", "5", [](F& f) { f.projHeight = 5; }},
+      {tools::kPageHeighting, 1039, "0.2", 1039, "0.2q", "0.14", [](F& f) { f.refraction = 0.14; }},
+      {tools::kPageFourParams, 1096, "100", 1100, "0", "1.5", [](F& f) { f.fourParams[3] = 1.5; }},
+      {tools::kPageSevenParams, 1101, "5", 1104, "-", "3", [](F& f) { f.sevenParams[3] = 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page << ", edit " << c.first);
+    F form;
+    form.page = c.page;
+    form.centreLatitude = 30.3;
+    form.fourParams[3] = 1;
+    CAuxSetDlg dlg(form, nullptr);
+    const QString shown = Edit(dlg, c.first)->text();
+    Edit(dlg, c.first)->setText(c.firstText);
+    Edit(dlg, c.second)->setText(c.refused);
+    messages.Clear();
+    EXPECT_FALSE(dlg.TryAccept());
+    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(dlg.Form() == form);
+    Edit(dlg, c.first)->setText(shown);
+    Edit(dlg, c.second)->setText(c.mended);
+    messages.Clear();
+    ASSERT_TRUE(dlg.TryAccept()) << (messages.Messages().empty() ? "" : messages.Messages().back());
+    F expected = form;
+    c.mend(expected);
+    EXPECT_TRUE(dlg.Form() == expected);
+    EXPECT_EQ(dlg.Form().projHeight, expected.projHeight);
+  }
+}
+
 TEST_F(UiTest, GreyedEllipsoidShowsTheChosenSystemsFigures) {
   tools::CAuxSetForm form;
   form.page = tools::kPageGauss;
