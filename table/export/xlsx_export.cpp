@@ -17,6 +17,7 @@
 #include "platform/textfile.h"
 #include "table/export/header_cells.h"
 #include "table/export/xlsx_book.h"
+#include "table/export/zip_parts.h"
 #include "table/export/export_session.h"
 #include "table/table_view.h"
 
@@ -266,10 +267,21 @@ class Formats {
   std::map<int, lxw_format*> numbers_;
 };
 
-std::string Reason(lxw_error e) {
-  if (e == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE) return "表格超出EXCEL工作表的范围（1048576行）。";
-  return e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE ? platform::FileErrorText(errno)
-                                                                             : std::string(lxw_strerror(e));
+// err: errno right after the writer gave up. A file it could not write is named as
+// every other writer names it ("写入文件失败：磁盘空间已满"), not by the zip error.
+std::string Reason(lxw_error e, int err) {
+  switch (e) {
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return "表格超出EXCEL工作表的范围（1048576行）。";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE: return platform::FileErrorText(err);
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      if (err != 0) return "写入文件失败：" + platform::FileErrorText(err);
+      break;
+    default: break;
+  }
+  return lxw_strerror(e);
 }
 
 lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s) {
@@ -310,6 +322,40 @@ lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s) {
 
 namespace {
 
+// Whether an XML part ends with the end of its root element.
+bool XmlComplete(const std::string& doc) {
+  std::size_t i = 0;
+  while ((i = doc.find('<', i)) != std::string::npos && (doc.compare(i, 2, "<?") == 0 || doc.compare(i, 2, "<!") == 0)) {
+    i = doc.find('>', i);
+    if (i == std::string::npos) return false;
+  }
+  if (i == std::string::npos) return false;
+  const std::size_t nameEnd = doc.find_first_of(" \t\r\n/>", i + 1);
+  const std::size_t last = doc.find_last_not_of(" \t\r\n");
+  if (nameEnd == std::string::npos || last == std::string::npos || doc[last] != '>') return false;
+  const std::string close = "</" + doc.substr(i + 1, nameEnd - i - 1) + ">";
+  if (last + 1 >= close.size() && doc.compare(last + 1 - close.size(), close.size(), close) == 0) return true;
+  return doc.find('>', i) == last && doc[last - 1] == '/';  // an empty root, <x/>
+}
+
+// The writer keeps each part in a temporary file of the system's temporary folder
+// and does not check those writes: with that folder full it zips cut-off parts and
+// reports success. So the package is read back, and every part must be whole.
+bool PackageComplete(const std::string& path) {
+  std::string ignored;
+  const std::optional<std::string> bytes = platform::ReadFileBytes(path, std::size_t(1) << 31, &ignored);
+  if (!bytes) return false;
+  const auto parts = ReadZip(*bytes, &ignored);
+  if (!parts) return false;
+  auto endsWith = [](const std::string& s, const char* tail) {
+    const std::size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+  };
+  for (const ZipPart& part : *parts)
+    if ((endsWith(part.name, ".xml") || endsWith(part.name, ".rels")) && !XmlComplete(part.data)) return false;
+  return true;
+}
+
 // Builds the workbook of `sheets` in the temporary file of `file`, beside its target:
 // the writer only takes a file name, and a killed export then leaves nothing in the
 // system's temporary folder (the next write to the target removes what it left).
@@ -325,10 +371,17 @@ bool BuildWorkbook(platform::CAtomicFile& file, const std::vector<XlsxSheet>& sh
   lxw_error e = LXW_NO_ERROR;
   for (const XlsxSheet& s : sheets)
     if ((e = WriteSheet(wb, formats, s)) != LXW_NO_ERROR) break;
+  errno = 0;
   const lxw_error closed = workbook_close(wb);
+  const int err = errno;
   if (e == LXW_NO_ERROR) e = closed;
   if (e != LXW_NO_ERROR) {
-    if (error) *error = Reason(e);
+    if (error) *error = Reason(e, err);
+    return false;
+  }
+  if (!PackageComplete(file.TempPath())) {
+    if (error)
+      *error = std::string("写入临时文件失败：临时文件夹“") + P_tmpdir + "”的磁盘空间可能已满，工作簿不完整。";
     return false;
   }
   return true;

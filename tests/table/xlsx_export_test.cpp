@@ -2,9 +2,12 @@
 // Python): cell by cell against the grid, the merges of the title, the header spans
 // and the half-row mode, sheets of one session, and the dialog's flow around it.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -518,6 +521,79 @@ TEST_F(XlsxTest, SheetsJoinWorkbooksOfOtherWriters) {
 }
 
 }  // namespace
+
+// A full disk: the workbook writer gives the reason every other writer gives, keeps
+// the old workbook and leaves no temporary file; a full system temporary folder,
+// where the writer keeps the parts, is no success either. The small disk is a file
+// system mounted in a mount namespace of a child process, so nothing outlives it.
+TEST(XlsxFileTest, FullDiskIsNamedAsTheOtherWritersNameIt) {
+  table::XlsxSheet big;
+  big.name = "大表";
+  big.cols = 8;
+  for (int r = 0; r < 20000; ++r) {
+    big.rows.emplace_back();
+    for (int c = 0; c < 8; ++c)
+      big.rows.back().push_back(table::XlsxCell{std::to_string(r * 8 + c) + ".123", true, r * 8 + c + 0.123, 3, false, false});
+  }
+  table::XlsxSheet small;
+  small.name = "小表";
+  small.cols = 1;
+  small.rows = {{table::XlsxCell{"old", false, 0, 0, false, false}}};
+  const std::string ownFolder = (fs::current_path() / ("xlsx-full-" + std::to_string(::getpid()))).string();
+  struct Case {
+    bool systemTemp;  // the small disk holds the system's temporary folder, else the target
+    std::string report;
+  } cases[] = {
+      {false, "写入文件失败：磁盘空间已满\n写入文件失败：磁盘空间已满\nleft book.xlsx\n"},
+      {true, std::string("写入临时文件失败：临时文件夹“") + P_tmpdir + "”的磁盘空间可能已满，工作簿不完整。\n"
+                 "written\nleft big.txt\nleft book.xlsx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.systemTemp ? "system temporary folder full" : "target's disk full");
+    TempDir tmp{"xlsx-full"};
+    const std::string folder = c.systemTemp ? ownFolder : tmp.Path().string();
+    fs::create_directories(folder);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(out[0]);
+      const std::string mountPoint = c.systemTemp ? std::string(P_tmpdir) : folder;
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+        ::_exit(77);
+      std::string report, error;
+      const std::string path = folder + "/book.xlsx";
+      if (!table::WriteXlsx(path, {small}, &error)) report += "small: " + error + "\n";
+      const auto before = platform::ReadFileBytes(path);
+      error.clear();
+      report += table::WriteXlsx(path, {big}, &error) ? std::string("written") : error;
+      report += "\n";
+      error.clear();
+      report += platform::WriteFileAtomic(folder + "/big.txt", std::string(1 << 20, 'x'), &error) ? "written" : error;
+      report += "\n";
+      if (platform::ReadFileBytes(path) != before) report += "old workbook changed\n";
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+      std::sort(left.begin(), left.end());
+      for (const std::string& name : left) report += "left " + name + "\n";
+      const bool sent = ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+      ::_exit(sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::remove_all(ownFolder);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
+    EXPECT_EQ(report, c.report);
+  }
+}
 
 // A killed export leaves its temporary file beside the target, never in the system's
 // temporary folder; the next export to that target removes it once it is stale.
