@@ -96,6 +96,22 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
+// A job's path as the recent-file list keeps it: absolute, "." and ".." taken out by
+// name, so every message names the file the same way whatever was typed.
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.lexically_normal().string();
+}
+
+bool HasQvtSuffix(const std::string& path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
+  std::string tail = path.substr(path.size() - 3);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == "qvt";
+}
+
 std::string BaseName(const std::string& path) {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -125,7 +141,7 @@ void CVornDoc::SetModifiedFlag(bool modified) {
 }
 
 void CVornDoc::SetPathName(const std::string& path) {
-  path_ = path;
+  path_ = AbsolutePath(path);
   Notify();
 }
 
@@ -154,7 +170,8 @@ bool CVornDoc::OnNewDocument() {
   return true;
 }
 
-bool CVornDoc::OnOpenDocument(const std::string& path) {
+bool CVornDoc::OnOpenDocument(const std::string& typed) {
+  const std::string path = AbsolutePath(typed);
   auto& msg = platform::Messages();
   // Everything that can refuse the file comes first; the job on screen is touched
   // only once the file has been accepted and read.
@@ -281,7 +298,8 @@ bool CVornDoc::OnOpenDocument(const std::string& path) {
   return true;
 }
 
-bool CVornDoc::OnSaveDocument(const std::string& path) {
+bool CVornDoc::OnSaveDocument(const std::string& typed) {
+  const std::string path = AbsolutePath(typed);
   // The file was not read whole: replacing it loses what was not read, so the first
   // save over it asks. No leaves the file and the modified flag as they are.
   if (!incompleteRead_.empty() && SameFile(path, path_) &&
@@ -371,10 +389,22 @@ bool CVornDoc::FileSave() {
 
 bool CVornDoc::FileSaveAs() {
   std::string suggested = path_.empty() ? std::string(kUntitled) + ".qvt" : path_;
-  auto p = platform::Desktop().files->SaveFile("另存为", kQvtFilter, suggested);
+  // The chooser adds the suffix to a bare name itself, so its overwrite question is
+  // about the file written.
+  platform::FileOptions options;
+  options.defaultSuffix = "qvt";
+  auto p = platform::Desktop().files->SaveFile("另存为", kQvtFilter, suggested, options);
   if (!p) return false;
   std::string path = *p;
-  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".qvt") != 0) path += ".qvt";
+  if (!HasQvtSuffix(path)) {
+    // A name with another suffix ("job.v2") gets ".qvt" here, after the chooser's
+    // question about the name without it: this file is asked about now.
+    path += ".qvt";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        !platform::Messages().AskYesNo("“" + AbsolutePath(path) + "”已存在。\n要替换它吗？", platform::MsgIcon::Warning))
+      return false;
+  }
   if (!OnSaveDocument(path)) return false;
   if (parts_.addRecent) parts_.addRecent(path);
   return true;

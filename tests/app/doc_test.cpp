@@ -491,6 +491,83 @@ TEST_F(DocTest, LowVersionAlarmNoSilencesLaterOpens) {
   EXPECT_TRUE(msg.Texts().empty());
 }
 
+// Save As asks about the file it writes: the chooser is given the suffix to add to a
+// bare name, a suffix in any case counts, and a name with another suffix, which gets
+// ".qvt" afterwards, is asked about with it.
+TEST_F(DocTest, SaveAsAsksAboutTheFileItWrites) {
+  struct Case {
+    const char* typed;
+    const char* existing;  // a job already there, or ""
+    Answer answer;
+    bool saved;
+    const char* written;   // the file then holding the job
+    bool asked;
+  };
+  const Case cases[] = {
+      {"victim", "victim.qvt", Answer::No, false, "", true},
+      {"victim", "victim.qvt", Answer::Yes, true, "victim.qvt", true},
+      {"job.v2", "job.v2.qvt", Answer::No, false, "", true},
+      {"UPPER.QVT", "UPPER.QVT", Answer::Yes, true, "UPPER.QVT", false},
+      {"Mixed.Qvt", "", Answer::Yes, true, "Mixed.Qvt", false},
+      {"new.v2", "", Answer::Yes, true, "new.v2.qvt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.existing[0] ? " over " + std::string(c.existing) : ""));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (c.existing[0]) WriteBytes(Path(c.existing), "old job");
+    traverse.model = {"job"};
+    doc.SetModifiedFlag();
+    msg.Clear();
+    if (c.asked) msg.Script({c.answer});
+    services.files.answers = {Path(c.typed)};
+    EXPECT_EQ(doc.FileSaveAs(), c.saved);
+    EXPECT_EQ(services.files.lastOptions.defaultSuffix, "qvt");
+    std::vector<std::string> questions;
+    if (c.asked) questions.push_back("“" + Path(c.existing) + "”已存在。\n要替换它吗？");
+    EXPECT_EQ(msg.Texts(), questions);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+    std::vector<std::string> expected = {c.saved ? c.written : c.existing};
+    EXPECT_EQ(files, expected);
+    if (c.saved) {
+      EXPECT_EQ(doc.PathName(), Path(c.written));
+      EXPECT_NE(ReadBytes(Path(c.written)).find("job"), std::string::npos);
+    } else if (c.existing[0]) {
+      EXPECT_EQ(ReadBytes(Path(c.existing)), "old job");
+    }
+  }
+}
+
+// A job named by a relative path (the command line's "jobs/ct.qvt") is named by its
+// absolute path in every message, as the recent-file list names it.
+TEST_F(DocTest, RelativePathIsNamedAbsolutely) {
+  fs::create_directories(dir / "jobs");
+  ASSERT_TRUE(doc.OnSaveDocument(Path("jobs/ct.qvt")));
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  struct Restore {
+    fs::path to;
+    ~Restore() { fs::current_path(to); }
+  } restore{here};
+
+  ASSERT_TRUE(doc.OnOpenDocument("jobs/./../jobs/ct.qvt"));
+  EXPECT_EQ(doc.PathName(), Path("jobs/ct.qvt"));
+  doc.SetModifiedFlag();
+  msg.Clear();
+  msg.Script({Answer::Cancel});
+  EXPECT_FALSE(doc.SaveModified());
+  EXPECT_EQ(msg.Texts(), (std::vector<std::string>{"是否保存对 " + Path("jobs/ct.qvt") + " 的更改?"}));
+
+  msg.Clear();
+  EXPECT_FALSE(doc.OnOpenDocument("jobs/none.qvt"));
+  ASSERT_EQ(msg.Messages().size(), 1u);
+  EXPECT_EQ(msg.Messages()[0].rfind("无法打开文件“" + Path("jobs/none.qvt") + "”。", 0), 0u) << msg.Messages()[0];
+
+  ASSERT_TRUE(doc.OnSaveDocument("jobs/other.qvt"));
+  EXPECT_EQ(doc.PathName(), Path("jobs/other.qvt"));
+}
+
 TEST_F(DocTest, SaveQuestionOnNewAndOpen) {
   ASSERT_TRUE(doc.OnSaveDocument(Path("job.qvt")));
   traverse.model = {"edited"};
