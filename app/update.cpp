@@ -141,6 +141,16 @@ std::string InsecureAddressMessage(const std::string& url) {
          "\r\n请改正配置中的升级地址（settings/UpdateUrl），或删除该项以使用默认地址。";
 }
 
+std::string UntrustedCertificateMessage(const std::string& url, const std::string& fault) {
+  return "服务器的证书不受信任（" + fault + "），已拒绝连接：\r\n" + url +
+         "\r\n请检查本机的日期和时间是否正确；仍然如此时可能有人冒充升级服务器，请联系软件作者。";
+}
+
+std::string InsecureRedirectMessage(const std::string& url) {
+  return "服务器要求转到不安全的地址（不是https://），已拒绝：\r\n" + url +
+         "\r\n升级只从https://的升级服务器进行，请联系软件作者。";
+}
+
 std::string DownloadSavedMessage(const std::string& path) {
   return "升级文件已下载并通过校验，保存在：\r\n" + path +
          "\r\n本软件不会自动安装。请保存工作、退出本软件后运行该文件完成升级。";

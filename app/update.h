@@ -68,6 +68,11 @@ std::string DownloadFailureMessage(int code);
 std::string NoSpaceMessage(const std::string& folder, std::int64_t needed, std::int64_t available);
 // The message when the address of the version document is not https.
 std::string InsecureAddressMessage(const std::string& url);
+// The message when the server at url showed a certificate that was not trusted;
+// fault says what is wrong with it.
+std::string UntrustedCertificateMessage(const std::string& url, const std::string& fault);
+// The message when the server sent a request on to url, which is not https.
+std::string InsecureRedirectMessage(const std::string& url);
 // The message after a verified download saved at path.
 std::string DownloadSavedMessage(const std::string& path);
 

@@ -16,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSslError>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -54,6 +55,29 @@ QNetworkRequest Request(const QUrl& url) {
 int Port(const QUrl& u) { return u.port(u.scheme() == QStringLiteral("https") ? 443 : 80); }
 
 bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// What is wrong with a certificate, in words a user can act on.
+std::string CertificateFault(const QList<QSslError>& errors) {
+  QStringList faults;
+  for (const QSslError& e : errors) {
+    QString t;
+    switch (e.error()) {
+      case QSslError::SelfSignedCertificate:
+      case QSslError::SelfSignedCertificateInChain: t = QString::fromUtf8("证书是自签名的"); break;
+      case QSslError::CertificateExpired: t = QString::fromUtf8("证书已过期"); break;
+      case QSslError::CertificateNotYetValid: t = QString::fromUtf8("证书尚未生效"); break;
+      case QSslError::HostNameMismatch: t = QString::fromUtf8("证书上的名称与服务器地址不符"); break;
+      case QSslError::CertificateRevoked: t = QString::fromUtf8("证书已被吊销"); break;
+      case QSslError::UnableToGetIssuerCertificate:
+      case QSslError::UnableToGetLocalIssuerCertificate:
+      case QSslError::UnableToVerifyFirstCertificate:
+      case QSslError::CertificateUntrusted: t = QString::fromUtf8("证书的签发机构不受信任"); break;
+      default: t = e.errorString(); break;
+    }
+    if (!faults.contains(t)) faults << t;
+  }
+  return S(faults.join(QString::fromUtf8("；")));
+}
 
 }  // namespace
 
@@ -215,11 +239,24 @@ bool CUpdateDlg::FollowRedirect(QNetworkReply* reply) {
   target = reply->url().resolved(target);
   if (m_nHops >= app::kMaxUpdateRedirects || !RedirectAllowed(target)) {
     m_bRedirectRefused = true;
+    if (!SchemeAllowed(target)) m_insecureTarget = target;
     return false;
   }
   ++m_nHops;
   m_redirectTarget = target;
   return true;
+}
+
+void CUpdateDlg::WatchCertificate(QNetworkReply* reply) {
+  connect(reply, &QNetworkReply::sslErrors, this,
+          [this](const QList<QSslError>& errors) { m_strCertFault = CertificateFault(errors); });
+}
+
+std::string CUpdateDlg::SecurityFault(QNetworkReply* reply) const {
+  if (m_bRedirectRefused && !m_insecureTarget.isEmpty()) return app::InsecureRedirectMessage(S(m_insecureTarget.toString()));
+  if (reply->error() != QNetworkReply::SslHandshakeFailedError) return {};
+  const std::string fault = m_strCertFault.empty() ? S(reply->errorString()) : m_strCertFault;
+  return app::UntrustedCertificateMessage(S(reply->url().toString()), fault);
 }
 
 // ---- check ----
@@ -233,6 +270,8 @@ void CUpdateDlg::OnCheckUpdate() {
   m_strLatestVersion.clear();
   m_strDownloadUrl.clear();
   m_bRedirectRefused = false;
+  m_insecureTarget.clear();
+  m_strCertFault.clear();
   m_bCheckTimedOut = false;
   m_nHops = 0;
   const QUrl url(Q(m_strInfoUrl));
@@ -262,6 +301,7 @@ void CUpdateDlg::StartCheck(const QUrl& url) {
   req.setTransferTimeout(kCheckTimeoutMs);
   QNetworkReply* reply = nam_->get(req);
   m_checkReply = reply;
+  WatchCertificate(reply);
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
       reply->readAll();
@@ -292,6 +332,13 @@ void CUpdateDlg::CheckDone() {
     check_->setEnabled(true);
     SetProgressText(app::kProgCheckFailed);
     SetMessage(app::kMsgCheckTimedOut);
+    emit checkFinished();
+    return;
+  }
+  if (const std::string fault = SecurityFault(reply); !fault.empty()) {
+    check_->setEnabled(true);
+    SetProgressText(m_bRedirectRefused ? app::kProgCheckFailed : app::kProgConnectFailed);
+    SetMessage(fault);
     emit checkFinished();
     return;
   }
@@ -393,6 +440,9 @@ void CUpdateDlg::OnDownload() {
   m_nReceived = 0;
   m_nExpected = app::ParseSize(m_strFileSize);
   m_bRedirectRefused = m_bTooLarge = m_bWriteFailed = m_bDownloadStalled = false;
+  m_insecureTarget.clear();
+  m_strCertFault.clear();
+  m_strFailureText.clear();
   m_clock.start();
   m_nWindowStart = 0;
   m_downloadTimer->start(std::max(1, options_.downloadWindowMs));
@@ -408,6 +458,7 @@ void CUpdateDlg::StartDownload(const QUrl& url) {
   // Back-pressure: Qt buffers no more than this while the hash catches up.
   reply->setReadBufferSize(4 * kChunk);
   m_downloadReply = reply;
+  WatchCertificate(reply);
   connect(reply, &QNetworkReply::readyRead, this, &CUpdateDlg::DownloadData);
   connect(reply, &QNetworkReply::finished, this, &CUpdateDlg::DownloadDone);
 }
@@ -492,6 +543,7 @@ void CUpdateDlg::DownloadDone() {
     bool hasLength = reply->header(QNetworkRequest::ContentLengthHeader).isValid();
     code = hasLength && length != m_nReceived ? app::kDownloadReadFailed : Verify();
   }
+  if (code == app::kDownloadServerRefused || code == app::kDownloadConnectFailed) m_strFailureText = SecurityFault(reply);
   FinishDownload(code);
 }
 
@@ -534,7 +586,8 @@ void CUpdateDlg::FinishDownload(int code) {
     SetMessage(app::DownloadSavedMessage(m_strSavedPath));
   } else {
     SetProgressText(app::kProgDownloadFailed);
-    SetMessage(app::DownloadFailureMessage(code));
+    SetMessage(m_strFailureText.empty() ? app::DownloadFailureMessage(code) : m_strFailureText);
+    m_strFailureText.clear();
     // The message asks to try again: both ways stay open.
     m_bDownloadStarted = false;
     check_->setEnabled(true);

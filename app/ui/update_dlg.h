@@ -94,6 +94,11 @@ class CUpdateDlg : public QDialog {
   void StartDownload(const QUrl& url);
   // A 3xx answer: true when its target may be fetched (m_redirectTarget).
   bool FollowRedirect(QNetworkReply* reply);
+  // Keeps what is wrong with a certificate the reply refuses.
+  void WatchCertificate(QNetworkReply* reply);
+  // The closer message for a failed transfer: an untrusted certificate or a refused
+  // insecure redirect; "" otherwise.
+  std::string SecurityFault(QNetworkReply* reply) const;
   void DownloadData();
   void DownloadDone();
   void FinishDownload(int code);
@@ -115,6 +120,9 @@ class CUpdateDlg : public QDialog {
   QByteArray m_info;
   bool m_bInfoTooLong = false;
   bool m_bRedirectRefused = false;
+  QUrl m_insecureTarget;         // a refused redirect to an address that is not https
+  std::string m_strCertFault;    // what was wrong with the server's certificate
+  std::string m_strFailureText;  // a download failure named more closely than its code
   int m_nHops = 0;
   QUrl m_redirectTarget;
   QString m_finalName;

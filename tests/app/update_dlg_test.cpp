@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -304,6 +308,87 @@ TEST_F(UpdateTest, FieldsArePlainTextAndOnlyHttpsIsAsked) {
     EXPECT_TRUE(refused->Button(1007)->isEnabled());
     EXPECT_FALSE(refused->Button(1)->isEnabled());
     EXPECT_TRUE(http.requests.empty());
+  }
+}
+
+// An https server on 127.0.0.1 whose certificate nobody trusts: made here, signed by
+// itself. The client gives up in the handshake; nothing is ever served.
+class UntrustedTlsServer {
+ public:
+  // False when no certificate could be made here.
+  bool Start(const QString& folder) {
+    const QString key = folder + "/key.pem", cert = folder + "/cert.pem";
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                                              cert, "-subj", "/CN=127.0.0.1", "-days", "2"});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+      return false;
+    QFile k(key), c(cert);
+    if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly)) return false;
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(&c, QSsl::Pem));
+    conf.setPrivateKey(QSslKey(&k, QSsl::Rsa, QSsl::Pem));
+    server_.setSslConfiguration(conf);
+    return server_.listen(QHostAddress::LocalHost, 0);
+  }
+  QString Url(const QString& path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+
+ private:
+  QSslServer server_;
+};
+
+// A certificate the system does not trust and a redirect to an address that is not
+// https are refused, and the message says which, naming the address.
+TEST_F(UpdateTest, RefusedCertificateAndInsecureRedirectAreNamed) {
+  const QByteArray insecureInfo = "http://updates.example.invalid/info", insecurePkg = "http://updates.example.invalid/pkg";
+  HttpRoute infoAway = Resp(302), pkgAway = Resp(302);
+  infoAway.location = insecureInfo;
+  pkgAway.location = insecurePkg;
+  http.Route("/latest", infoAway);
+  http.Route("/away", pkgAway);
+
+  // Redirects: nothing is asked of the insecure address.
+  {
+    auto d = Dialog("/latest");
+    ASSERT_TRUE(Check(*d));
+    EXPECT_EQ(d->MessageText(), app::InsecureRedirectMessage(insecureInfo.toStdString()));
+    EXPECT_EQ(d->ProgressText(), QString::fromUtf8("检测更新失败"));
+    EXPECT_TRUE(d->Button(1007)->isEnabled());
+  }
+  {
+    http.Route("/info", Resp(200, Info("away"), "text/plain"));
+    auto d = Dialog();
+    ASSERT_TRUE(Check(*d));
+    EXPECT_EQ(Download(*d), app::kDownloadServerRefused);
+    EXPECT_EQ(d->MessageText(), app::InsecureRedirectMessage(insecurePkg.toStdString()));
+    EXPECT_TRUE(Files("dl").isEmpty());
+    EXPECT_TRUE(Files("t").isEmpty());
+  }
+
+  UntrustedTlsServer tls;
+  if (!tls.Start(tmp.path())) GTEST_SKIP() << "openssl could not make a certificate";
+  const std::string fault = "服务器的证书不受信任（证书是自签名的";
+  // The version document on that server.
+  {
+    CUpdateDlg::Options o = Opts();
+    o.infoUrl = tls.Url("/info");
+    auto d = Dialog(o);
+    ASSERT_TRUE(Check(*d));
+    EXPECT_EQ(d->MessageText().rfind(fault, 0), 0u) << d->MessageText();
+    EXPECT_NE(d->MessageText().find(tls.Url("/info").toStdString()), std::string::npos) << d->MessageText();
+    EXPECT_EQ(d->ProgressText(), QString::fromUtf8("连接服务器失败"));
+  }
+  // The package on it.
+  {
+    http.Route("/info", Resp(200, Info("pkg"), "text/plain"));
+    auto d = Dialog();
+    ASSERT_TRUE(Check(*d));
+    d->m_strDownloadUrl = tls.Url("/pkg").toStdString();
+    EXPECT_EQ(Download(*d), app::kDownloadConnectFailed);
+    EXPECT_EQ(d->MessageText().rfind(fault, 0), 0u) << d->MessageText();
+    EXPECT_NE(d->MessageText().find(tls.Url("/pkg").toStdString()), std::string::npos) << d->MessageText();
+    EXPECT_TRUE(Files("dl").isEmpty());
+    EXPECT_TRUE(Files("t").isEmpty());
   }
 }
 
