@@ -1,0 +1,638 @@
+#include "app/cli/cli_run.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QtGlobal>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/doc.h"
+#include "app/nav.h"
+#include "app/ui/help_view.h"
+#include "app/ui/main_frame.h"
+#include "drawing/export_cad.h"
+#include "drawing/ui/draw_view_plug.h"
+#include "drawing/ui/table_cad_dlg.h"
+#include "platform/gbk.h"
+#include "platform/ports.h"
+#include "platform/services.h"
+#include "platform/textfile.h"
+#include "records/gcjl_view.h"
+#include "records/ui/records_view.h"
+#include "table/export/dxf_export.h"
+#include "table/export/export_ports.h"
+#include "table/export/text_export.h"
+#include "table/export/word_set_form.h"
+#include "table/table_view.h"
+#include "table/ui/qt_ports.h"
+#include "table/ui/table_print.h"
+#include "table/ui/table_widget.h"
+#include "tools/aux_view.h"
+#include "tools/tool_codes.h"
+#include "tools/ui/tools_view.h"
+#include "traverse/codes.h"
+#include "traverse/ui/traverse_view.h"
+#include "traverse/view/dx_view.h"
+#include "traverse/view/traverse_nav.h"
+
+// Qt's resource initialiser cannot stand in a namespace.
+static void InitProgramResources() { Q_INIT_RESOURCE(res); }
+
+namespace app_cli {
+
+void RegisterProgramViews() {
+  records_ui::RegisterRecordsView();
+  traverse_ui::RegisterTraverseView();
+  tools_ui::RegisterToolsView();
+  app_ui::RegisterHelpView();
+  drawing_ui::RegisterDrawView();
+  drawing_ui::RegisterTableCadDialog();
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::cli::Format;
+using app::cli::Options;
+
+// ---- the ports of this mode -----------------------------------------------------------
+
+// Message boxes become lines on the error stream. A question is answered without
+// asking: `answerYes` says how (the runner sets it per step) and the line says so.
+class StreamMessagePort final : public platform::IMessagePort {
+ public:
+  explicit StreamMessagePort(std::ostream& err) : err_(err) {}
+
+  void ShowMessage(const std::string& text, platform::MsgIcon icon) override {
+    ++shown;
+    err_ << Label(icon) << text << "\n";
+    err_.flush();
+  }
+  bool AskYesNo(const std::string& text, platform::MsgIcon) override {
+    err_ << "问题：" << text << "\n（命令行方式不询问，回答“" << (answerYes ? "是" : "否") << "”）\n";
+    err_.flush();
+    return answerYes;
+  }
+  platform::Answer AskYesNoCancel(const std::string& text) override {
+    // Only the save question has three answers; this mode never saves a job.
+    err_ << "问题：" << text << "\n（命令行方式不询问，回答“取消”）\n";
+    err_.flush();
+    return platform::Answer::Cancel;
+  }
+  void Beep() override {}
+  void SetWaitCursor(bool) override {}
+
+  bool answerYes = false;
+  int shown = 0;
+
+ private:
+  static const char* Label(platform::MsgIcon icon) {
+    switch (icon) {
+      case platform::MsgIcon::Information: return "提示：";
+      case platform::MsgIcon::Error: return "错误：";
+      default: return "警告：";
+    }
+  }
+  std::ostream& err_;
+};
+
+// The user's profile is read as the window reads it, and never written: what the
+// program stores (a switched-off alarm, a recent file) lives only for this run.
+class ReadOnlyProfile final : public platform::IProfile {
+ public:
+  int GetInt(const std::string& s, const std::string& k, int def) override {
+    auto it = kept_.values.find({s, k});
+    return it != kept_.values.end() ? kept_.GetInt(s, k, def) : user_.GetInt(s, k, def);
+  }
+  void SetInt(const std::string& s, const std::string& k, int v) override { kept_.SetInt(s, k, v); }
+  std::string GetString(const std::string& s, const std::string& k, const std::string& def) override {
+    auto it = kept_.values.find({s, k});
+    return it != kept_.values.end() ? kept_.GetString(s, k, def) : user_.GetString(s, k, def);
+  }
+  void SetString(const std::string& s, const std::string& k, const std::string& v) override {
+    kept_.SetString(s, k, v);
+  }
+
+ private:
+  table_ui::QtProfile user_;
+  platform::MemoryProfile kept_;
+};
+
+// A file chooser that answers with the file the runner is writing; opening is never
+// chosen.
+class OutputChooser final : public platform::IFileChooser {
+ public:
+  std::optional<std::string> OpenFile(const std::string&, const std::string&, const platform::FileOptions&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&,
+                                      const platform::FileOptions&) override {
+    if (path.empty()) return std::nullopt;
+    return path;
+  }
+  std::string path;
+};
+
+class NoDesktop final : public platform::IDesktop {
+ public:
+  bool OpenWithDesktop(const std::string&) override { return false; }
+};
+
+// The export dialogs answered as a user who keeps every default and presses
+// "输出到新文件" (or "输出到当前文件" for the further sheets of one workbook) does;
+// the text export with "输出后打开" cleared, as nothing is opened here.
+class DefaultExportDialogs final : public table::IExportDialogs {
+ public:
+  bool RunTextExportDialog(table::TextExportSettings& s) override {
+    s.format = format == Format::Csv ? table::kTextCsv : table::kTextTable;
+    s.openAfter = false;
+    textChosen = true;
+    return true;
+  }
+  void ShowExcelDialog(CTableView& view) override {
+    excelViews.insert(&view);
+    // "允许向下错开半行" is ticked when the dialog opens.
+    const table::ExportRun run = table::RunExcelExport(view, newFile, true);
+    written = run.result == table::ExportRun::Exported;
+  }
+  void ShowWordDialog(CTableView& view) override {
+    wordViews.insert(&view);
+    // The dialog's entries as it opens on the view, read back as its OK reads them.
+    table::CWordSetForm form = table::CWordSetForm::FromView(view);
+    for (const table::WordSetEdit& e : table::CWordSetForm::kEdits) {
+      const std::string why = form.SetText(e.id, form.Text(e.id));
+      if (!why.empty()) {
+        platform::Messages().ShowMessage(why);
+        return;
+      }
+    }
+    if (const std::string why = form.Validate(); !why.empty()) {
+      platform::Messages().ShowMessage(why);
+      return;
+    }
+    const table::CWordSetForm::ViewValues before = table::CWordSetForm::ViewValuesOf(view);
+    form.ApplyTo(view);
+    const table::ExportRun run = table::RunWordExport(view, newFile, form.allowOffset);
+    if (run.result == table::ExportRun::Stopped) table::CWordSetForm::Restore(view, before);
+    written = run.result == table::ExportRun::Exported;
+  }
+  void ShowCadDialog(CTableView& view) override {
+    // The table dialog's writer: the pages on the paper of the print set-up.
+    drawing::CExportCadForm form([&view](const std::string& path, std::string* error) {
+      const QSizeF mm = table_ui::SessionPrinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
+      const table::PrintDevice paper = table::DxfPaper(qRound(mm.width()), qRound(mm.height()));
+      return view.ExportToDxf(path, error, &paper);
+    });
+    form.m_strPath = cadPath;
+    form.m_bOpenAfter = false;
+    written = form.OnExportToNewFile();
+  }
+
+  Format format = Format::Txt;
+  bool newFile = true;         // spreadsheet and Word: a new file, else the session's one
+  std::string cadPath;         // the path typed into the CAD dialog
+  bool written = false;        // the last spreadsheet, Word or CAD export wrote its file
+  bool textChosen = false;     // the text export got as far as its dialog
+  std::set<CTableView*> excelViews, wordViews;
+};
+
+// ---- the tables of a job ----------------------------------------------------------------
+
+struct TableEntry {
+  std::string name;  // as the navigation tree shows it
+  std::string code;  // the table, book or tool code
+  int view = 0;      // 1004 records, 1005 traverse, 1006 tools
+  int navCode = 0;   // the tree item that shows it
+  bool result = true;  // one of "all" (the data-input table is not)
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class Runner {
+ public:
+  Runner(const Options& o, std::ostream& out, std::ostream& err) : o_(o), out_(out), err_(err), msg_(err) {}
+
+  int Run() {
+    platform::IMessagePort* oldMsg = platform::SetMessagePort(&msg_);
+    const platform::Services oldServices = platform::SetServices({&clipboard_, &profile_, &chooser_, &desktop_});
+    table::IExportDialogs* oldDialogs = table::SetExportDialogs(&dialogs_);
+    const int status = RunJob();
+    table::SetExportDialogs(oldDialogs);
+    platform::SetServices(oldServices);
+    platform::SetMessagePort(oldMsg);
+    return status;
+  }
+
+ private:
+  int RunJob() {
+    app::CVornDoc doc;
+    app_ui::CMainFrame frame(doc);
+    if (!frame.Create()) {
+      Say("程序界面未能建立。");
+      return app::cli::kExitRefused;
+    }
+    frame_ = &frame;
+    // Opening: a newer file's question is declined, so nothing unsure is computed.
+    msg_.answerYes = false;
+    if (!doc.OnOpenDocument(o_.job)) {
+      Say("作业“" + o_.job + "”未能打开。");
+      return app::cli::kExitRefused;
+    }
+    frame.Nav().OnInitialUpdate();
+
+    if (!ComputeRecords()) return app::cli::kExitRefused;
+
+    std::vector<TableEntry> targets;
+    if (o_.listTables || o_.table == app::cli::kAllTables) {
+      if (!ComputeTraverse()) return app::cli::kExitRefused;
+      // A tool's table is shown when it is computed, just before it is written: showing
+      // a tool again builds its table anew, without the results.
+      for (const TableEntry& e : Catalogue())
+        if (e.result && (e.view == app::kToolsViewId || HasRows(e))) targets.push_back(e);
+    } else {
+      std::optional<TableEntry> e = FindTable(o_.table);
+      if (!e) {
+        Say("作业中没有表格“" + o_.table + "”。可用“--list-tables”列出作业的表格。");
+        return app::cli::kExitUsage;
+      }
+      targets.push_back(*e);
+      if (e->view == app::kTraverseViewId && !ComputeTraverse()) return app::cli::kExitRefused;
+    }
+
+    if (o_.listTables) {
+      for (const TableEntry& e : targets) out_ << e.name << "\t" << e.code << "\n";
+      out_.flush();
+      return app::cli::kExitOk;
+    }
+    return Write(targets);
+  }
+
+  void Say(const std::string& text) {
+    err_ << text << "\n";
+    err_.flush();
+  }
+
+  CTableView* ViewOf(int id) const {
+    auto* w = qobject_cast<CTableWidget*>(frame_->View(id));
+    return w ? w->View() : nullptr;
+  }
+  CDxView* Traverse() const { return dynamic_cast<CDxView*>(ViewOf(app::kTraverseViewId)); }
+  CGcJlView* Records() const { return dynamic_cast<CGcJlView*>(ViewOf(app::kRecordsViewId)); }
+  CAuxView* Tools() const { return dynamic_cast<CAuxView*>(ViewOf(app::kToolsViewId)); }
+
+  // What a click on the tree item does.
+  void Select(int view, int navCode) {
+    if (app::INavSource* nav = frame_->Plug(view).nav) nav->OnNavSelect(navCode);
+  }
+
+  static constexpr const char* kBookKeys[3] = {"DX", "SHPJ", "SHZH"};
+
+  // Whether field book b (0 traverse, 1 angle, 2 levelling) holds observations: a new
+  // job has an empty page in each.
+  static bool BookHasText(const CGcJlView& r, int b) {
+    auto any = [](const auto& book) {
+      for (const auto& page : book.m_arrPages)
+        if (page.HasTextFrom(0)) return true;
+      return false;
+    };
+    return b == 0 ? any(r.m_dx) : b == 1 ? any(r.m_shpj) : any(r.m_shzh);
+  }
+
+  bool ComputeRecords() {
+    CGcJlView* r = Records();
+    if (!r) return true;
+    int first = -1;
+    for (int b = 0; b < 3; ++b)
+      if (first < 0 && BookHasText(*r, b)) first = b;
+    if (first < 0) return true;
+    Select(app::kRecordsViewId, records::RecordsTreeCode(kBookKeys[first], 0));
+    const int before = msg_.shown;
+    r->OnCommand(table::ID_COMPUTE);
+    const bool done[3] = {r->TraverseBookComputed(), r->AngleBookComputed(), r->LevellingBookComputed()};
+    const char* names[3] = {"导线观测记录", "水平角", "水准"};
+    for (int b = 0; b < 3; ++b)
+      if (BookHasText(*r, b) && !done[b]) {
+        if (msg_.shown == before) Say(std::string("观测记录“") + names[b] + "”未能计算。");
+        Say("计算中止。");
+        return false;
+      }
+    return true;
+  }
+
+  bool ComputeTraverse() {
+    CDxView* t = Traverse();
+    if (!t || t->m_arrUnit.empty()) return true;
+    Select(app::kTraverseViewId, traverse::kNavInput);
+    t->OnCommand(table::ID_COMPUTE);
+    if (!t->m_bComputed) {
+      Say("平差计算中止。");
+      return false;
+    }
+    return true;
+  }
+
+  bool ComputeTool(const TableEntry& e) {
+    CAuxView* a = Tools();
+    if (!a) return false;
+    Select(app::kToolsViewId, e.navCode);
+    std::vector<std::string>* store = a->StoreOf(e.code);
+    if (!store || store->empty()) return true;  // nothing to compute: the export says so
+    a->OnCommand(table::ID_COMPUTE);
+    if (!a->m_bComputeOk) {
+      Say("“" + e.name + "”计算中止。");
+      return false;
+    }
+    return true;
+  }
+
+  std::vector<TableEntry> Catalogue() const {
+    std::vector<TableEntry> all;
+    if (CGcJlView* r = Records()) {
+      const char* names[3] = {"导线观测记录", "水平角", "水准"};
+      bool any = false;
+      for (int b = 0; b < 3; ++b) {
+        const bool pages = BookHasText(*r, b);
+        any = any || pages;
+        all.push_back({names[b], kBookKeys[b], app::kRecordsViewId, records::RecordsTreeCode(kBookKeys[b], 0), pages});
+      }
+      all.push_back({"边长高差外业成果", "WYZHL", app::kRecordsViewId, records::RecordsTreeCode("WYZHL", -1), any});
+    }
+    if (CDxView* t = Traverse()) {
+      const bool rows = !t->m_arrUnit.empty();
+      std::function<void(const app::NavTree&)> walk = [&](const app::NavTree& tree) {
+        for (const app::NavItem& it : tree) {
+          walk(it.children);
+          const std::string code = traverse::TraverseTableCode(it.code);
+          if (code.empty()) continue;
+          const int custom = it.code - traverse::kNavCustomFirst;
+          // A custom table without columns opens its definition dialog instead.
+          if (custom >= 0 && custom < traverse::kCustomTableCount &&
+              t->m_cusTables[static_cast<std::size_t>(custom)].codes.empty())
+            continue;
+          all.push_back({it.text, code, app::kTraverseViewId, it.code, rows && it.code != traverse::kNavInput});
+        }
+      };
+      walk(frame_->Plug(app::kTraverseViewId).nav->BuildNavTree());
+    }
+    if (CAuxView* a = Tools()) {
+      for (const tools::ToolInfo& tool : tools::kToolTable) {
+        const std::vector<std::string>* store = a->StoreOf(tool.code);
+        all.push_back({tool.treeText, tool.code, app::kToolsViewId, tool.item, store && !store->empty()});
+      }
+    }
+    return all;
+  }
+
+  std::optional<TableEntry> FindTable(const std::string& name) const {
+    const std::vector<TableEntry> all = Catalogue();
+    for (const TableEntry& e : all)
+      if (e.name == name) return e;
+    for (const TableEntry& e : all)
+      if (e.code == Upper(name)) return e;
+    return std::nullopt;
+  }
+
+  // Shows the table as its tree item does; false when it holds nothing.
+  bool Show(const TableEntry& e) {
+    Select(e.view, e.navCode);
+    CTableView* v = ViewOf(e.view);
+    // A result table chosen while the job needs computing computes it; the window then
+    // shows the table through the tree's reselection, which a pane never shown does
+    // not make: the item is chosen again instead.
+    if (v && e.view == app::kTraverseViewId && (v->TableCode != e.code || v->GetRowCount() < 1))
+      Select(e.view, e.navCode);
+    return v && v->GetRowCount() >= 1 && v->GetColCount() >= 1;
+  }
+
+  bool HasRows(const TableEntry& e) { return Show(e); }
+
+  // ---- writing --------------------------------------------------------------------------
+
+  // A path beside `target` that does not exist yet, ending like it (the CAD dialog
+  // takes only ".dxf").
+  static std::string StagingPath(const fs::path& target) {
+    std::random_device rd;
+    for (;;) {
+      fs::path p = target.parent_path() / ("." + std::to_string(rd() % 1000000) + "-" + target.filename().string());
+      std::error_code ec;
+      if (!fs::exists(p, ec)) return p.string();
+    }
+  }
+
+  // Moves a written file into place (replacing an older one), or onto the output stream.
+  bool Deliver(const std::string& staged, const std::string& target) {
+    std::error_code ec;
+    if (target == app::cli::kStdout) {
+      std::optional<std::string> bytes = platform::ReadFileBytes(staged, std::size_t(1) << 30);
+      fs::remove(staged, ec);
+      if (!bytes) {
+        Say("输出文件未能读回。");
+        return false;
+      }
+      out_ << platform::GbkToUtf8(*bytes);
+      out_.flush();
+      return true;
+    }
+    fs::rename(staged, target, ec);
+    if (ec) {
+      fs::remove(staged, ec);
+      Say("文件“" + target + "”未能写入。");
+      return false;
+    }
+    return true;
+  }
+
+  // Presses the table's export button; the file goes to `path`.
+  bool Export(const TableEntry& e, const std::string& path) {
+    CTableView* v = ViewOf(e.view);
+    if (!v) return false;
+    chooser_.path = path;
+    dialogs_.format = o_.format;
+    dialogs_.cadPath = path;
+    dialogs_.written = false;
+    dialogs_.textChosen = false;
+    // A long Word export asks whether to go on: it was asked for, so yes.
+    msg_.answerYes = true;
+    const int before = msg_.shown;
+    bool ok = false;
+    switch (o_.format) {
+      case Format::Txt:
+      case Format::Csv: {
+        v->OnCommand(table::ID_EXPORT_TEXT);
+        std::error_code ec;
+        ok = dialogs_.textChosen && msg_.shown == before && fs::exists(path, ec);
+        break;
+      }
+      case Format::Xlsx: v->OnCommand(table::ID_EXPORT_EXCEL); ok = dialogs_.written; break;
+      case Format::Odt: v->OnCommand(table::ID_EXPORT_WORD); ok = dialogs_.written; break;
+      case Format::Dxf: v->OnCommand(table::ID_EXPORT_CAD); ok = dialogs_.written; break;
+      case Format::None: break;
+    }
+    msg_.answerYes = false;
+    chooser_.path.clear();
+    if (!ok) Say("表格“" + e.name + "”未能输出。");
+    return ok;
+  }
+
+  int Write(const std::vector<TableEntry>& targets) {
+    const bool all = o_.table == app::cli::kAllTables;
+    const bool toStdout = o_.output == app::cli::kStdout;
+    std::unique_ptr<QTemporaryDirHolder> tmp;
+    fs::path folder;  // where each table's own file goes ("all" without a workbook)
+    std::string workbook;  // "all" into one workbook: the staged file
+    if (toStdout) {
+      tmp = std::make_unique<QTemporaryDirHolder>();
+      if (!tmp->ok) {
+        Say("临时文件夹未能建立。");
+        return app::cli::kExitRefused;
+      }
+    } else if (all && o_.format != Format::Xlsx) {
+      folder = o_.output;
+      std::error_code ec;
+      fs::create_directories(folder, ec);
+      if (!fs::is_directory(folder, ec)) {
+        Say("“" + o_.output + "”不是文件夹：“--table all”把每个表格写成该文件夹中的一个文件。");
+        return app::cli::kExitUsage;
+      }
+    } else if (fs::is_directory(o_.output)) {
+      Say("“" + o_.output + "”是文件夹，不能作为输出文件。");
+      return app::cli::kExitUsage;
+    }
+    if (targets.empty()) {
+      Say("作业中没有可输出的成果表格。");
+      return app::cli::kExitRefused;
+    }
+
+    bool ok = true;
+    bool firstSheet = true;
+    for (const TableEntry& e : targets) {
+      if (e.view != app::kToolsViewId) {
+        Show(e);
+      } else if (!ComputeTool(e)) {
+        ok = false;
+        break;
+      }
+      std::string target;
+      if (toStdout) target = app::cli::kStdout;
+      else if (!folder.empty()) target = (folder / app::cli::TableFileName(e.name, o_.format)).string();
+      else target = o_.output;
+      const bool oneBook = all && o_.format == Format::Xlsx;
+      std::string staged;
+      if (oneBook && !firstSheet) {
+        staged = workbook;
+      } else if (toStdout) {
+        staged = tmp->path + "/" + app::cli::TableFileName(e.name, o_.format);
+      } else {
+        staged = StagingPath(fs::absolute(target));
+      }
+      if (oneBook && firstSheet) workbook = staged;
+      // The first sheet starts the workbook, the others add to it ("输出到当前文件").
+      dialogs_.newFile = !oneBook || firstSheet;
+      firstSheet = false;
+      if (!Export(e, staged)) {
+        ok = false;
+        std::error_code ec;
+        if (!oneBook) fs::remove(staged, ec);
+        break;
+      }
+      if (!oneBook && !Deliver(staged, target)) {
+        ok = false;
+        break;
+      }
+    }
+    // The dialogs close: their sessions end, opening nothing.
+    for (CTableView* v : dialogs_.excelViews) table::EndExcelSession(*v, false);
+    for (CTableView* v : dialogs_.wordViews) v->EndOfficeExport(false);
+    if (all && o_.format == Format::Xlsx && !workbook.empty()) {
+      std::error_code ec;
+      if (ok) ok = Deliver(workbook, toStdout ? std::string(app::cli::kStdout) : o_.output);
+      else fs::remove(workbook, ec);
+    }
+    return ok ? app::cli::kExitOk : app::cli::kExitRefused;
+  }
+
+  // A private folder for what goes to standard output, removed afterwards.
+  struct QTemporaryDirHolder {
+    QTemporaryDirHolder() {
+      std::error_code ec;
+      std::random_device rd;
+      fs::path base = fs::temp_directory_path(ec);
+      for (int i = 0; i < 100 && !ok; ++i) {
+        fs::path p = base / ("quintar-" + std::to_string(rd()));
+        if (fs::create_directory(p, ec)) {
+          fs::permissions(p, fs::perms::owner_all, ec);
+          path = p.string();
+          ok = true;
+        }
+      }
+    }
+    ~QTemporaryDirHolder() {
+      std::error_code ec;
+      if (ok) fs::remove_all(path, ec);
+    }
+    std::string path;
+    bool ok = false;
+  };
+
+  const Options& o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  StreamMessagePort msg_;
+  platform::MemoryClipboard clipboard_;
+  ReadOnlyProfile profile_;
+  OutputChooser chooser_;
+  NoDesktop desktop_;
+  DefaultExportDialogs dialogs_;
+  app_ui::CMainFrame* frame_ = nullptr;
+};
+
+// Qt's own diagnostics (fonts, the offscreen platform) are not the user's business.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) {
+    fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    abort();
+  }
+}
+
+}  // namespace
+
+int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
+  switch (o.mode) {
+    case Options::Mode::Help: out << app::cli::HelpText(); return app::cli::kExitOk;
+    case Options::Mode::Version: out << app::cli::VersionText(); return app::cli::kExitOk;
+    case Options::Mode::Usage:
+      err << "quintar：" << o.error << "\n用“quintar --help”查看用法。\n";
+      return app::cli::kExitUsage;
+    case Options::Mode::Window: return app::cli::kExitUsage;
+    case Options::Mode::Compute: break;
+  }
+  // No display is needed: the program is built on the offscreen platform whatever the
+  // environment says, and nothing of it is ever shown.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietQt);
+  static int argc = 1;
+  static char name[] = "quintar";
+  static char* argv[] = {name, nullptr};
+  QApplication qapp(argc, argv);
+  InitProgramResources();
+  QApplication::setApplicationName(QStringLiteral("Quintar"));
+  QApplication::setOrganizationName(QString::fromUtf8(table_ui::kProfileOrganisation));
+  RegisterProgramViews();
+  Runner runner(o, out, err);
+  return runner.Run();
+}
+
+}  // namespace app_cli

@@ -1,0 +1,24 @@
+#pragma once
+// The command-line mode behind app/cli_args.h: the whole program built as the window
+// builds it (frame, views, document) but never shown, on Qt's offscreen platform, so
+// it needs no display. The job is opened by the document, computed by the views'
+// own 计算 commands and written by the tables' own export buttons; what would be a
+// message box goes to the error stream, and what would be a file chooser answers
+// with the output path.
+#include <ostream>
+
+#include "app/cli_args.h"
+
+namespace app_cli {
+
+// Registers the views of the program with the frame (the window and this mode
+// build the same program).
+void RegisterProgramViews();
+
+// Runs the mode for parsed options (Help, Version, Usage or Compute) and returns the
+// exit status. A Qt application must not exist yet: Compute makes its own, offscreen.
+// out takes the table text of "--output -" and the list of "--list-tables"; err every
+// message. Both are UTF-8.
+int RunCommandLine(const app::cli::Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace app_cli

@@ -1,0 +1,412 @@
+// The command-line mode as a user runs it: the installed program started without any
+// display (no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM), its exit status, its
+// messages on standard error, the job file left as it was, and the table it writes
+// compared with the same table written in the window by the table's own button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_run.h"
+#include "app/nav.h"
+#include "app/ui/cvorn_app.h"
+#include "app/ui/main_frame.h"
+#include "drawing/ui/export_cad_dlg.h"
+#include "platform/fake_ports.h"
+#include "platform/gbk.h"
+#include "platform/services.h"
+#include "platform/textfile.h"
+#include "records/gcjl_view.h"
+#include "table/export/zip_parts.h"
+#include "table/table_view.h"
+#include "table/ui/export_dialogs.h"
+#include "table/ui/table_widget.h"
+#include "table/ui/ui_scale.h"
+#include "tools/tool_codes.h"
+#include "traverse/codes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One home for the test and the programs it starts: the same (empty) profile, custom
+// tables and print set-up on both sides.
+const QTemporaryDir& Home() {
+  static QTemporaryDir home;
+  return home;
+}
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "app_cli_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    const QByteArray h = Home().path().toUtf8();
+    qputenv("HOME", h);
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    auto* a = new QApplication(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quintar"));
+    QApplication::setOrganizationName(QString::fromUtf8("Norvale软件"));
+    SetUiScale(9);
+    return a;
+  }();
+  return *app;
+}
+
+std::string Example(const std::string& name) { return std::string(QUINTAR_SOURCE_DIR) + "/examples/" + name; }
+
+std::string Bytes(const std::string& path) {
+  auto b = platform::ReadFileBytes(path, std::size_t(64) << 20);
+  return b ? *b : std::string();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) { ASSERT_TRUE(platform::WriteFileAtomic(path, bytes)); }
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;  // UTF-8
+};
+
+// The program in its command-line mode, with nothing that could reach a display.
+Outcome Quintar(const QStringList& args) {
+  App();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
+  p.setProcessEnvironment(env);
+  p.start(QString::fromUtf8(QUINTAR_PROGRAM), args);
+  Outcome r;
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    ADD_FAILURE() << "the program did not finish";
+    return r;
+  }
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  r.out = p.readAllStandardOutput().toStdString();
+  r.err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+QStringList Args(std::initializer_list<std::string> a) {
+  QStringList l;
+  for (const auto& s : a) l << QString::fromStdString(s);
+  return l;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    ASSERT_TRUE(dir_.isValid());
+  }
+  std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+  // A copy of an example job in the test's folder.
+  std::string Job(const std::string& example) {
+    const std::string p = Path(example);
+    WriteBytes(p, Bytes(Example(example)));
+    return p;
+  }
+  QTemporaryDir dir_;
+};
+
+// ---- exit status and messages -------------------------------------------------------
+
+TEST_F(CommandLineTest, ExitStatusSaysWhatBecameOfTheJob) {
+  const std::string network = Job("network.qvt");
+  const std::string notJob = Path("notes.qvt");
+  WriteBytes(notJob, "survey notes\r\n");
+  // A newer job: the question is answered No, so nothing unsure is computed.
+  std::string newer = Bytes(Example("network.qvt"));
+  newer.replace(newer.find("\r\n520\r\n"), 7, "\r\n521\r\n");
+  WriteBytes(Path("newer.qvt"), newer);
+  // The angle at D2 left out: the computation stops naming row and point.
+  std::string noAngle = Bytes(Example("closed-traverse.qvt"));
+  noAngle.replace(noAngle.find("D2,262 22 07.2,"), 15, "D2,,");
+  WriteBytes(Path("no-angle.qvt"), noAngle);
+  const std::string out = Path("out.csv");
+
+  const struct {
+    const char* what;
+    QStringList args;
+    int status;
+    std::vector<std::string> errHas;
+    std::string outHas;
+  } cases[] = {
+      {"computed and written", Args({"--compute", network, "--table", "平差成果表", "--format", "csv", "--output", "-"}),
+       0, {}, "平差计算成果表"},
+      {"a code names the table too", Args({"--compute", network, "--table", "chengguo", "--format", "csv", "--output", out}),
+       0, {}, ""},
+      {"listed", Args({"--compute", network, "--list-tables"}), 0, {}, "平差成果表\tCHENGGUO\n"},
+      {"missing job", Args({"--compute", Path("none.qvt"), "--table", "KZD", "--format", "txt", "--output", out}), 1,
+       {"none.qvt", "未能打开"}, ""},
+      {"not a job", Args({"--compute", notJob, "--table", "KZD", "--format", "txt", "--output", out}), 1,
+       {"不是Quintar当前版本文件！"}, ""},
+      {"newer job declined", Args({"--compute", Path("newer.qvt"), "--table", "KZD", "--format", "txt", "--output", out}),
+       1, {"正在读取高版本数据，可能出错！", "回答“否”"}, ""},
+      {"computation stops", Args({"--compute", Path("no-angle.qvt"), "--table", "KZD", "--format", "txt", "--output", out}),
+       1, {"第4点(D2)", "平差计算中止"}, ""},
+      {"no such table", Args({"--compute", network, "--table", "平差表", "--format", "txt", "--output", out}), 2,
+       {"平差表", "--list-tables"}, ""},
+      {"workbook to a terminal", Args({"--compute", network, "--table", "KZD", "--format", "xlsx", "--output", "-"}), 2,
+       {"标准输出", "--help"}, ""},
+      {"no job", Args({"--table", "KZD", "--format", "txt", "--output", out}), 2, {"--compute"}, ""},
+      {"help", Args({"--help"}), 0, {}, "--compute 作业文件.qvt --table 表格 --format 格式 --output 输出"},
+      {"version", Args({"--version"}), 0, {}, "Quintar5.2版\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = Quintar(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& h : c.errHas) EXPECT_NE(r.err.find(h), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
+    // Messages go to standard error only, never into the table text.
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST_F(CommandLineTest, TableOnStandardOutputIsTheFileInUtf8) {
+  const std::string job = Job("network.qvt");
+  for (const char* format : {"csv", "txt"}) {
+    SCOPED_TRACE(format);
+    const std::string file = Path(std::string("kzd.") + format);
+    ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "控制点成果表", "--format", format, "--output", file})).status, 0);
+    const Outcome r = Quintar(Args({"--compute", job, "--table", "控制点成果表", "--format", format, "--output", "-"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, platform::GbkToUtf8(Bytes(file)));
+    EXPECT_NE(r.out.find("控制点成果表"), std::string::npos);
+  }
+}
+
+// The job is read only: not a byte of it and not its time changes, whatever is written.
+TEST_F(CommandLineTest, JobFileIsNeverChanged) {
+  for (const char* example : {"network.qvt", "field-books.qvt", "survey-tools.qvt"}) {
+    SCOPED_TRACE(example);
+    const std::string job = Job(example);
+    const auto when = fs::last_write_time(job) - std::chrono::hours(1);
+    fs::last_write_time(job, when);
+    const std::string before = Bytes(job);
+    for (const char* format : {"txt", "xlsx"}) {
+      const std::string out = Path(std::string(example) + "-all." + format);
+      Quintar(Args({"--compute", job, "--table", "all", "--format", format, "--output", out}));
+    }
+    Quintar(Args({"--compute", job, "--list-tables"}));
+    EXPECT_EQ(Bytes(job), before);
+    EXPECT_EQ(fs::last_write_time(job), when);
+  }
+}
+
+TEST_F(CommandLineTest, AllTablesGoOneFileEachOrOneSheetEach) {
+  const std::string job = Job("network.qvt");
+  const Outcome list = Quintar(Args({"--compute", job, "--list-tables"}));
+  ASSERT_EQ(list.status, 0);
+  std::vector<std::string> names;
+  for (std::size_t at = 0, nl; (nl = list.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    names.push_back(list.out.substr(at, list.out.find('\t', at) - at));
+  ASSERT_GE(names.size(), 4u);
+
+  const std::string folder = Path("tables");
+  const Outcome r = Quintar(Args({"--compute", job, "--table", "all", "--format", "csv", "--output", folder}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> files;
+  for (const auto& f : fs::directory_iterator(folder)) files.push_back(f.path().filename().string());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected;
+  for (const auto& n : names) expected.push_back(n + ".csv");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+
+  // A second run replaces the files instead of adding to them.
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "all", "--format", "txt", "--output", folder})).status, 0);
+  const std::string once = Bytes(folder + "/平差成果表.txt");
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "all", "--format", "txt", "--output", folder})).status, 0);
+  EXPECT_EQ(Bytes(folder + "/平差成果表.txt"), once);
+
+  const std::string book = Path("all.xlsx");
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "all", "--format", "xlsx", "--output", book})).status, 0);
+  std::string error;
+  auto parts = table::ReadZip(Bytes(book), &error);
+  ASSERT_TRUE(parts) << error;
+  int sheets = 0;
+  for (const auto& p : *parts) sheets += p.name.rfind("xl/worksheets/sheet", 0) == 0;
+  EXPECT_EQ(sheets, static_cast<int>(names.size()));
+}
+
+// ---- the same table from the window's button ----------------------------------------
+
+// The whole program with its window, on a job: the user's clicks are tree selections
+// and the bar's buttons; the file chooser answers with the path of the case.
+struct Window {
+  Window() {
+    App();
+    static bool registered = [] {
+      app_cli::RegisterProgramViews();
+      return true;
+    }();
+    (void)registered;
+    oldDialogs = table::SetExportDialogs(&table_ui::ExportDialogsOfQt());
+  }
+  ~Window() {
+    app.reset();
+    table::SetExportDialogs(oldDialogs);
+  }
+  bool Open(const std::string& path) {
+    app = std::make_unique<app_ui::CvornApp>();
+    app_ui::CvornApp::Options o;
+    o.installPorts = false;
+    o.fileTypes = false;
+    if (!app->InitInstance({QString::fromStdString(path)}, o)) return false;
+    frame = app->Frame();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    return true;
+  }
+  CTableView& View(int id) const { return *qobject_cast<CTableWidget*>(frame->View(id))->View(); }
+  // A click on the section's header, then on the item.
+  void Click(int section, int code) {
+    frame->Nav().SelectSection(section);
+    ASSERT_TRUE(frame->Services().SelectNavItem(section, code));
+    QApplication::processEvents();
+  }
+
+  platform::ScopedMemoryServices services;
+  platform::FakeMessagePort messages;
+  std::unique_ptr<app_ui::CvornApp> app;
+  app_ui::CMainFrame* frame = nullptr;
+  table::IExportDialogs* oldDialogs = nullptr;
+};
+
+// The text export's modal dialog, answered as a user does: the format, "输出后打开"
+// cleared, OK.
+void AnswerTextDialog(int formatControl) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, formatControl] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<CExportTextSetDlg*>(w);
+      if (!d || !d->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      static_cast<QRadioButton*>(d->ControlOf(formatControl))->setChecked(true);
+      static_cast<QCheckBox*>(d->ControlOf(CExportTextSetDlg::kOpenAfter))->setChecked(false);
+      d->accept();
+      return;
+    }
+  });
+  timer->start();
+}
+
+// Presses the table's button for the format and writes to `path` as its dialog does.
+void PressExport(Window& w, CTableView& v, const std::string& format, const std::string& path) {
+  w.services.files.answers = {path};
+  if (format == "txt" || format == "csv") {
+    AnswerTextDialog(format == "csv" ? CExportTextSetDlg::kFormatCsv : CExportTextSetDlg::kFormatTable);
+    v.OnCommand(table::ID_EXPORT_TEXT);
+  } else if (format == "xlsx") {
+    v.OnCommand(table::ID_EXPORT_EXCEL);
+    CExportExcelDlg* d = table_ui::ExportDialogsOfQt().ExcelDialogOf(v);
+    ASSERT_NE(d, nullptr);
+    d->Export(true);  // "输出到新文件"
+    d->close();
+  } else if (format == "odt") {
+    v.OnCommand(table::ID_EXPORT_WORD);
+    CExportWordSetDlg* d = table_ui::ExportDialogsOfQt().WordDialogOf(v);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->Export(true));
+    d->close();
+  } else if (format == "dxf") {
+    v.OnCommand(table::ID_EXPORT_CAD);
+    auto* d = qobject_cast<drawing_ui::CExportCadSetDlg*>(table_ui::ExportDialogsOfQt().CadDialogOf(v));
+    ASSERT_NE(d, nullptr);
+    d->pathEdit->setText(QString::fromStdString(path));
+    d->openCheck->setChecked(false);
+    d->OnExportToNewFile();
+  }
+}
+
+// The parts of an office package, less the one that records when it was written.
+std::map<std::string, std::string> PackageParts(const std::string& bytes) {
+  std::string error;
+  auto parts = table::ReadZip(bytes, &error);
+  EXPECT_TRUE(parts) << error;
+  std::map<std::string, std::string> m;
+  if (parts)
+    for (const auto& p : *parts)
+      if (p.name != "docProps/core.xml") m[p.name] = p.data;
+  return m;
+}
+
+TEST_F(CommandLineTest, TableEqualsTheOneTheWindowsButtonWrites) {
+  const struct {
+    const char* job;
+    const char* table;  // as the command line names it
+    int section;        // and as the window's tree finds it
+    int item;
+    int compute;        // the view whose 计算 the user presses first
+    const char* format;
+  } cases[] = {
+      {"network.qvt", "平差成果表", 1, traverse::kNavResults, app::kTraverseViewId, "csv"},
+      {"network.qvt", "平差成果表", 1, traverse::kNavResults, app::kTraverseViewId, "txt"},
+      {"closed-traverse.qvt", "精度评定", 1, traverse::kNavPrecision, app::kTraverseViewId, "txt"},
+      {"closed-traverse.qvt", "PMJSH", 1, traverse::kNavPlane, app::kTraverseViewId, "csv"},
+      {"levelling.qvt", "水准测量记录计算表", 1, traverse::kNavHeight, app::kTraverseViewId, "txt"},
+      {"field-books.qvt", "水准", 0, records::RecordsTreeCode("SHZH", 0), app::kRecordsViewId, "txt"},
+      {"field-books.qvt", "边长高差外业成果", 0, records::RecordsTreeCode("WYZHL", -1), app::kRecordsViewId, "csv"},
+      {"survey-tools.qvt", "5、后方交会", 2, tools::FindTool("HFJH")->item, app::kToolsViewId, "csv"},
+      {"common-tools.qvt", "GSZHSH", 2, tools::FindTool("GSZHSH")->item, app::kToolsViewId, "txt"},
+      {"network.qvt", "平差成果表", 1, traverse::kNavResults, app::kTraverseViewId, "xlsx"},
+      {"network.qvt", "精度评定", 1, traverse::kNavPrecision, app::kTraverseViewId, "odt"},
+      {"field-books.qvt", "导线观测记录", 0, records::RecordsTreeCode("DX", 0), app::kRecordsViewId, "odt"},
+      {"network.qvt", "平差成果表", 1, traverse::kNavResults, app::kTraverseViewId, "dxf"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + c.table + " " + c.format);
+    const std::string job = Job(c.job);
+    // Fresh files: the text table is added to a file that exists.
+    const std::string fromWindow = Path("window" + std::to_string(++n) + "." + c.format);
+    const std::string fromCommand = Path("command" + std::to_string(n) + "." + c.format);
+    {
+      Window w;
+      ASSERT_TRUE(w.Open(job));
+      CTableView& v = w.View(c.compute);
+      if (c.compute == app::kTraverseViewId) {
+        w.Click(1, traverse::kNavInput);
+      } else {
+        w.Click(c.section, c.item);
+      }
+      v.OnCommand(table::ID_COMPUTE);
+      // A tool shows its results where it computed them; a result table is chosen.
+      if (c.compute != app::kToolsViewId) w.Click(c.section, c.item);
+      ASSERT_GT(v.GetRowCount(), 0);
+      const auto shown = w.messages.events.size();
+      PressExport(w, v, c.format, fromWindow);
+      // CAD says that it is done; nothing else speaks.
+      for (std::size_t i = shown; i < w.messages.events.size(); ++i)
+        EXPECT_EQ(w.messages.events[i].text, "输出到dxf文件完成。");
+    }
+    const Outcome r = Quintar(Args({"--compute", job, "--table", c.table, "--format", c.format, "--output", fromCommand}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string a = Bytes(fromWindow), b = Bytes(fromCommand);
+    ASSERT_FALSE(a.empty());
+    if (std::string(c.format) == "xlsx" || std::string(c.format) == "odt")
+      EXPECT_EQ(PackageParts(a), PackageParts(b));
+    else
+      EXPECT_EQ(a, b);
+  }
+}
+
+}  // namespace
