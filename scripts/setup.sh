@@ -17,6 +17,8 @@ PACKAGES=(
   openssl
   # the office converter that lays out the written .odt as a PDF, for the page tests
   libreoffice-writer-nogui
+  # the Debian package and the checks of what it installs
+  dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info
 )
 
 missing=()

@@ -1,0 +1,42 @@
+# Where "cmake --install" puts the program on a freedesktop system, and the Debian
+# package "cpack -G DEB" makes of it. The desktop entry, the MIME type and the icon
+# carry the names the program's own per-user registration uses (quintar.desktop,
+# application/x-quintar-qvt, quintar), so the two never disagree.
+include(GNUInstallDirs)
+
+set(QUINTAR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quintar)
+
+install(TARGETS quintar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The help pages are built into the program too; these open in any browser.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/help/ DESTINATION ${QUINTAR_DOC_DIR}/help)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${QUINTAR_DOC_DIR}/examples
+        FILES_MATCHING PATTERN "*.qvt")
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${QUINTAR_DOC_DIR})
+
+set(QUINTAR_INSTALL_RES ${CMAKE_SOURCE_DIR}/res/install)
+install(FILES ${QUINTAR_INSTALL_RES}/quintar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QUINTAR_INSTALL_RES}/quintar-qvt.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${QUINTAR_INSTALL_RES}/quintar-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quintar.png)
+endforeach()
+install(FILES ${QUINTAR_INSTALL_RES}/quintar.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The Debian package. Its Depends come from the libraries the program links
+# (dpkg-shlibdeps); the desktop, MIME and icon caches are refreshed by Debian's own
+# triggers on those folders, so the package needs no scripts.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quintar)
+set(CPACK_PACKAGE_VENDOR "Norvale软件")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "导线与高程网平差计算（中文界面）")
+set(CPACK_PACKAGE_DESCRIPTION "导线、高程网的概算与严密平差，导线、水平角、水准外业记录手簿，\n24种常用测量计算。成果表格可打印，可输出为文本、CSV、EXCEL(.xlsx)、\nWORD(.odt)和CAD(DXF)文件，也可在命令行中计算输出（quintar --help）。")
+set(CPACK_PACKAGE_CONTACT "Quintar <support@quintar.example.com>")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quintar.example.com/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The job files and the interface are Chinese: a CJK font and Qt's Chinese texts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, qt6-translations-l10n")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
