@@ -1,5 +1,7 @@
 #include "app/cli/cli_run.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QPageLayout>
 #include <QPrinter>
@@ -446,6 +448,16 @@ class Runner {
       out_.flush();
       return true;
     }
+    // A file that is there keeps its permission bits; one the user may not write is
+    // left alone.
+    if (fs::exists(target, ec)) {
+      if (::access(target.c_str(), W_OK) != 0) {
+        fs::remove(staged, ec);
+        Say("文件“" + target + "”不可写入，未作改动。");
+        return false;
+      }
+      fs::permissions(staged, fs::status(target, ec).permissions(), ec);
+    }
     fs::rename(staged, target, ec);
     if (ec) {
       fs::remove(staged, ec);
@@ -453,6 +465,15 @@ class Runner {
       return false;
     }
     return true;
+  }
+
+  // The file a path names: a symbolic link is followed, so the file it points to is
+  // replaced and the link stays.
+  static std::string Resolved(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    return ec ? path : real.string();
   }
 
   // Presses the table's export button; the file goes to `path`.
@@ -527,8 +548,8 @@ class Runner {
       }
       std::string target;
       if (toStdout) target = app::cli::kStdout;
-      else if (!folder.empty()) target = (folder / app::cli::TableFileName(e.name, o_.format)).string();
-      else target = o_.output;
+      else if (!folder.empty()) target = Resolved((folder / app::cli::TableFileName(e.name, o_.format)).string());
+      else target = Resolved(o_.output);
       const bool oneBook = all && o_.format == Format::Xlsx;
       std::string staged;
       if (oneBook && !firstSheet) {
@@ -558,7 +579,7 @@ class Runner {
     for (CTableView* v : dialogs_.wordViews) v->EndOfficeExport(false);
     if (all && o_.format == Format::Xlsx && !workbook.empty()) {
       std::error_code ec;
-      if (ok) ok = Deliver(workbook, toStdout ? std::string(app::cli::kStdout) : o_.output);
+      if (ok) ok = Deliver(workbook, toStdout ? std::string(app::cli::kStdout) : Resolved(o_.output));
       else fs::remove(workbook, ec);
     }
     return ok ? app::cli::kExitOk : app::cli::kExitRefused;

@@ -192,6 +192,34 @@ TEST_F(CommandLineTest, TableOnStandardOutputIsTheFileInUtf8) {
   }
 }
 
+// An output that exists is replaced whole (the text table is not added to it), keeps
+// its permission bits, and through a symbolic link the file it names is replaced.
+TEST_F(CommandLineTest, OutputFileIsReplacedInPlace) {
+  const std::string job = Job("network.qvt");
+  const std::string real = Path("real.txt"), link = Path("link.txt");
+  WriteBytes(real, "old table\r\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(real, link);
+  for (const char* format : {"txt", "csv", "odt"}) {
+    SCOPED_TRACE(format);
+    const Outcome r = Quintar(Args({"--compute", job, "--table", "KZD", "--format", format, "--output", link}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Bytes(real).find("old table"), std::string::npos);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  const std::string once = Path("once.txt");
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "KZD", "--format", "txt", "--output", once})).status, 0);
+  const std::string first = Bytes(once);
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "KZD", "--format", "txt", "--output", once})).status, 0);
+  EXPECT_EQ(Bytes(once), first);
+  // Nothing is left beside the output.
+  int files = 0;
+  for (const auto& f : fs::directory_iterator(dir_.path().toStdString())) files += f.path().filename().string()[0] == '.';
+  EXPECT_EQ(files, 0);
+}
+
 // The job is read only: not a byte of it and not its time changes, whatever is written.
 TEST_F(CommandLineTest, JobFileIsNeverChanged) {
   for (const char* example : {"network.qvt", "field-books.qvt", "survey-tools.qvt"}) {
@@ -208,6 +236,24 @@ TEST_F(CommandLineTest, JobFileIsNeverChanged) {
     EXPECT_EQ(Bytes(job), before);
     EXPECT_EQ(fs::last_write_time(job), when);
   }
+}
+
+// A 4.2 job asks whether to warn again; the answer No would switch the warning off in
+// the user's settings. Here it is reported, the job still computes, and the settings
+// stay as they were.
+TEST_F(CommandLineTest, QuestionsAreReportedAndChangeNoSetting) {
+  std::string old = Bytes(Example("closed-traverse.qvt"));
+  old.replace(old.find("\r\n520\r\n"), 7, "\r\n420\r\n");
+  WriteBytes(Path("old.qvt"), old);
+  const Outcome r = Quintar(Args({"--compute", Path("old.qvt"), "--table", "KZD", "--format", "csv", "--output", "-"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("问题：您正在打开4.2及以下版本文件"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("回答“否”"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("控制点成果表"), std::string::npos);
+  for (const auto& f : fs::recursive_directory_iterator(Home().path().toStdString()))
+    if (f.is_regular_file()) {
+      EXPECT_EQ(Bytes(f.path().string()).find("LowVerAlarm"), std::string::npos) << f.path();
+    }
 }
 
 TEST_F(CommandLineTest, AllTablesGoOneFileEachOrOneSheetEach) {
