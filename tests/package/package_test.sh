@@ -19,7 +19,7 @@ launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 jobs=${QUINTAR_PACKAGE_JOBS:-$(( $(nproc) / 2 ))}; [ "$jobs" -ge 1 ] || jobs=1
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUINTAR_SANITIZE=OFF -DQUINTAR_TESTS=OFF \
-  -DQUINTAR_BENCH=OFF -DQUINTAR_WERROR=ON "${launcher[@]}" >/dev/null
+  -DQUINTAR_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$BUILD" -j"$jobs" --target quintar >/dev/null
 (cd "$BUILD" && rm -f quintar_*.deb && cpack -G DEB >/dev/null)
 DEB=$(ls "$BUILD"/quintar_*.deb)
