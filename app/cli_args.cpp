@@ -131,7 +131,7 @@ std::string HelpText() {
          "                    xlsx EXCEL 工作簿（同“EXCEL”按钮）\n"
          "                    odt  WORD 文档（同“WORD”按钮）\n"
          "                    dxf  CAD 图形（同“CAD”按钮）\n"
-         "  --output 输出     输出文件；txt 和 csv 可用 - 输出到标准输出（UTF-8 编码）。\n"
+         "  --output 输出     输出文件；txt 和 csv 可用 - 输出到标准输出（UTF-8 编码，行尾同文件）。\n"
          "                    --table all 时：xlsx 为一个工作簿（每个表格一页），\n"
          "                    其它格式为一个文件夹，每个表格一个文件，以表格名称命名。\n"
          "  --list-tables     列出表格\n"
