@@ -13,7 +13,6 @@
 namespace drawing {
 namespace {
 
-constexpr double kMetresPerLogical = 0.1;  // 0.1 mm on paper at 1:1000
 constexpr int kEllipseVertices = 72;
 
 const char* LineType(int style) {
@@ -33,7 +32,10 @@ struct LayerLook {
 
 class Writer {
  public:
-  Writer(const CDrawView& v, platform::CDxfFile& d) : v_(v), d_(d) {}
+  Writer(const CDrawView& v, platform::CDxfFile& d) : v_(v), d_(d) {
+    const double scale = std::isfinite(v.m_dPrintScale) && v.m_dPrintScale > 0 ? v.m_dPrintScale : 1000;
+    unit_ = 0.1 * scale / 1000;
+  }
 
   void Build() {
     CollectLayers();
@@ -51,7 +53,7 @@ class Writer {
  private:
   double TextHeight() const {
     const double out = std::isfinite(v_.m_dOutputTextHeight) && v_.m_dOutputTextHeight > 0 ? v_.m_dOutputTextHeight : 25;
-    return out * kMetresPerLogical;
+    return out * unit_;
   }
   double EllipseScale() const {
     return std::isfinite(v_.m_dEllipseScale) && v_.m_dEllipseScale > 0 ? v_.m_dEllipseScale : 1.0;
@@ -85,7 +87,7 @@ class Writer {
   }
   double Width(const std::string& layer) const {
     const LayerLook* l = Look(layer);
-    return l && l->style >= 11 ? (l->style - 10) * kMetresPerLogical : 0;
+    return l && l->style >= 11 ? (l->style - 10) * unit_ : 0;
   }
 
   // Only the layers that carry something, in the order of the layer table.
@@ -119,18 +121,20 @@ class Writer {
   void Header() { d_.Header(v_.m_dMinY, v_.m_dMinX, v_.m_dMaxY, v_.m_dMaxX, TextHeight()); }
 
   void Tables() {
-    // Dash lengths in metres: millimetres on paper at 1:1000.
-    static const std::vector<platform::CDxfFile::LineType> kLineTypes = {
+    // Dash lengths in millimetres on paper, written in metres at the print scale.
+    std::vector<platform::CDxfFile::LineType> lineTypes = {
         {"CONTINUOUS", "Solid line", {}},
         {"DASHED", "__ __ __", {5.0, -1.5}},
         {"DOT", ". . . .", {0.0, -1.0}},
         {"DASHDOT", "__ . __ .", {5.0, -1.0, 0.0, -1.0}},
         {"DIVIDE", "__ . . __", {5.0, -1.0, 0.0, -1.0, 0.0, -1.0}},
     };
+    for (auto& t : lineTypes)
+      for (double& dash : t.pattern) dash *= unit_ * 10;
     std::vector<platform::CDxfFile::Layer> layers;
     for (const LayerLook& l : layers_)
       layers.push_back({l.name, ClampLayerColour(l.colour), l.visible != 0, LineType(l.style)});
-    d_.Tables(kLineTypes, layers, TextHeight());
+    d_.Tables(lineTypes, layers, TextHeight());
   }
 
   // Survey points go on DXF axes: DXF X east (survey y), DXF Y north (survey x).
@@ -179,11 +183,12 @@ class Writer {
     const double h = TextHeight();
     for (const auto& s : v_.m_arrSbd) {
       const std::string layer = NameOf(s.layer);
-      const double r = std::isfinite(s.radius) && s.radius > 0 ? s.radius : 0;  // mm on paper = m
-      if (r * 10 > 1) Circle(layer, s.x, s.y, r);
+      const double mm = std::isfinite(s.radius) && s.radius > 0 ? s.radius : 0;  // on paper
+      const double r = mm * 10 * unit_;
+      if (mm * 10 > 1) Circle(layer, s.x, s.y, r);
       PointEntity(layer, s.x, s.y);
-      // As on paper: 2 m east, the text centred on the circle's top plus half a line.
-      const double east = s.y + 2.0, north = s.x + r + h / 2 - h;
+      // As on paper: 20 units east, the text centred on the circle's top plus half a line.
+      const double east = s.y + 20 * unit_, north = s.x + r + h / 2 - h;
       Text(kLayerDetailName, north, east, s.name, 0);
       Text(kLayerDetailHeight, north, east, s.secondText, 0);
     }
@@ -195,9 +200,9 @@ class Writer {
     for (const auto& k : v_.m_arrKzd) {
       const bool ellipse = k.E > 1e-10 && std::isfinite(k.E);
       if (ellipse) {
-        // Semi-axes E / S and F / S millimetres on paper, metres here; E along
-        // the azimuth `orientation` (clockwise from north).
-        const double a = k.E / S, b = (std::isfinite(k.F) && k.F > 0 ? k.F : 0) / S;
+        // Semi-axes E / S and F / S millimetres on paper; E along the azimuth
+        // `orientation` (clockwise from north).
+        const double a = k.E / S * 10 * unit_, b = (std::isfinite(k.F) && k.F > 0 ? k.F : 0) / S * 10 * unit_;
         const double t = std::isfinite(k.orientation) ? k.orientation : 0;
         const double ct = std::cos(t), st = std::sin(t);
         double xs[kEllipseVertices], ys[kEllipseVertices];
@@ -215,37 +220,39 @@ class Writer {
                k.x, k.y);
       }
       const std::string layer = k.known ? kLayerKnown : kLayerUnknown;
-      const double east = k.y + 2.0;  // 20 units right of the point
+      const double east = k.y + 20 * unit_;  // 20 units right of the point
       if (v_.DrawingMode == kModePlot) {
-        const double w = ((static_cast<int>(h / kMetresPerLogical + 0.001) + 1) / 2) * kMetresPerLogical *
+        const double w = ((static_cast<int>(h / unit_ + 0.001) + 1) / 2) * unit_ *
                          std::max(8, platform::GbkWidth(k.name));
+        const double gap = 20 * unit_;
         Line(layer, k.x, east, k.x, east + w);
-        Text(layer, k.x + (h + 2.0) / 2, east + w / 2, k.name, 4);
-        if (std::isfinite(k.value)) Text(layer, k.x - (h + 2.0) / 2, east + w / 2, platform::FormatFixed(k.value, 3), 4);
+        Text(layer, k.x + (h + gap) / 2, east + w / 2, k.name, 4);
+        if (std::isfinite(k.value)) Text(layer, k.x - (h + gap) / 2, east + w / 2, platform::FormatFixed(k.value, 3), 4);
       } else {
         Text(layer, k.x - h / 2, east, k.name, 0);
       }
     }
   }
 
-  // Symbols as on paper: offsets of 1.5 m (15 units) and 1.0 m, circles of 0.8 m.
+  // Symbols as on paper: offsets of 15 and 10 units, circles of 8 units.
   void Symbol(const std::string& layer, int symbol, double x, double y) {
+    const double t = 15 * unit_, q = 10 * unit_;
     auto tri = [&](double s) {
       // (east, north) offsets of the triangle's corners; s = +1 apex up, -1 down.
-      const double xs[3] = {x - 1.5 * s, x - 1.5 * s, x + 1.5 * s};
-      const double ys[3] = {y - 1.5, y + 1.5, y};
+      const double xs[3] = {x - t * s, x - t * s, x + t * s};
+      const double ys[3] = {y - t, y + t, y};
       Poly(layer, xs, ys, 3, true);
     };
     switch (symbol) {
       case kSymbolTriangle: tri(1); break;
       case kSymbolInvTriangle: tri(-1); break;
       case kSymbolSquare: {
-        const double xs[4] = {x - 1, x + 1, x + 1, x - 1};
-        const double ys[4] = {y + 1, y + 1, y - 1, y - 1};
+        const double xs[4] = {x - q, x + q, x + q, x - q};
+        const double ys[4] = {y + q, y + q, y - q, y - q};
         Poly(layer, xs, ys, 4, true);
         break;
       }
-      default: Circle(layer, x, y, 0.8); break;
+      default: Circle(layer, x, y, 8 * unit_); break;
     }
   }
 
@@ -254,12 +261,13 @@ class Writer {
     for (const auto& d : v_.m_arrDlZh) {
       if (d.kind != 0) continue;
       const std::string layer = NameOf(d.layer);
-      Circle(layer, d.x, d.y, 0.8);
+      Circle(layer, d.x, d.y, 8 * unit_);
       Text(layer, d.x + h / 2 - h, d.y + h / 2, d.label1, 0);
     }
   }
 
   const CDrawView& v_;
+  double unit_ = 0.1;  // metres per 0.1 mm on paper: 0.1 m at 1:1000
   std::vector<LayerLook> layers_;
   platform::CDxfFile& d_;
 };

@@ -2,6 +2,7 @@
 """Reads a DXF file with ezdxf and prints what the writer's tests check, one fact a line:
 audit <errors>
 layer <name> <colour> <linetype> <on|off>
+ltype <name> <dash and gap lengths>
 count <type> <layer> <n>
 vertex <layer> <i> <x> <y>          (every polyline vertex, in order)
 line <layer> <x1> <y1> <x2> <y2>
@@ -19,6 +20,8 @@ print("audit", len(auditor.errors))
 print("version", doc.dxfversion)
 for layer in doc.layers:
     print("layer", layer.dxf.name, abs(layer.dxf.color), layer.dxf.linetype, "on" if layer.is_on() else "off")
+for lt in doc.linetypes:
+    print("ltype", lt.dxf.name, " ".join("%.3f" % d for d in lt.simplified_line_pattern()))
 msp = doc.modelspace()
 counts = Counter((e.dxftype(), e.dxf.layer) for e in msp)
 for (t, l), n in sorted(counts.items()):

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "drawing/draw_view.h"
 #include "drawing/dxf_writer.h"
@@ -112,6 +114,50 @@ TEST_F(DxfTest, ReadBackByAnIndependentReader) {
   // the point and 5 m east of it at 1:1000.
   has("vertex 点位误差椭圆 0 512445.000000 3456899.000000");
   has("vertex 点位误差椭圆 18 512450.000000 3456889.000000");
+}
+
+// The CAD dialog says to print the DXF at 1 mm = scale / 1000 units: what has a size
+// on paper must be that many times larger in the file, so that the CAD print shows
+// the program's own page (2.5 mm labels, 1.5 mm triangles, 0.8 mm circles, ellipses
+// of E / S mm); coordinates stay in metres.
+TEST_F(DxfTest, PaperSizesFollowThePrintScale) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf not installed";
+  struct Case {
+    double scale;
+    std::vector<std::string> facts;
+  } cases[] = {
+      {1000,
+       {"text 未知点 2.500 导1", "text 已知点 2.500 A",
+        // A's triangle: 1.5 mm to either side and below, the apex 1.5 mm above.
+        "vertex 已知点符号 0 512344.154321 3456787.623456", "vertex 已知点符号 2 512345.654321 3456790.623456",
+        "circle 坐标旋转中心点 512400.000000 3456800.000000 0.800000",
+        // 导1's ellipse: E = 10 mm north, F = 5 mm east at ellipse scale 1.
+        "vertex 点位误差椭圆 0 512445.000000 3456899.000000", "vertex 点位误差椭圆 18 512450.000000 3456889.000000",
+        // The name 2 mm east of the point, its baseline half a label below it.
+        "place 已知点 512347.654 3456787.873 0 0 A", "ltype DASHED 5.000 1.500"}},
+      {5000,
+       {"text 未知点 12.500 导1", "text 已知点 12.500 A",
+        "vertex 已知点符号 0 512338.154321 3456781.623456", "vertex 已知点符号 2 512345.654321 3456796.623456",
+        "circle 坐标旋转中心点 512400.000000 3456800.000000 4.000000",
+        "vertex 点位误差椭圆 0 512445.000000 3456939.000000", "vertex 点位误差椭圆 18 512470.000000 3456889.000000",
+        "place 已知点 512355.654 3456782.873 0 0 A", "ltype DASHED 25.000 7.500"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    CDrawView v;
+    v.m_dPrintScaleSetting = c.scale;
+    Fill(v);
+    ASSERT_EQ(v.m_dPrintScale, c.scale);
+    const std::string path = (dir_ / "scaled.dxf").string();
+    std::string error;
+    ASSERT_TRUE(drawing::WriteDxf(v, path, &error)) << error;
+    const std::string facts = Audit(path);
+    EXPECT_NE(facts.find("audit 0\n"), std::string::npos) << facts;
+    // The coordinates of the network do not change with the scale.
+    EXPECT_NE(facts.find("vertex 往 2 512445.000000 3456889.000000\n"), std::string::npos) << facts;
+    for (const std::string& line : c.facts)
+      EXPECT_NE(facts.find(line + "\n"), std::string::npos) << "missing: " << line << "\n" << facts;
+  }
 }
 
 TEST_F(DxfTest, StyleWidthsAndHiddenLayers) {
