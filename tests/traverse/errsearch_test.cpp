@@ -11,6 +11,8 @@
 
 #include "platform/fake_ports.h"
 #include "platform/number.h"
+#include "platform/textfile.h"
+#include "traverse/file/traverse_section.h"
 #include "traverse/view/dx_view.h"
 
 namespace {
@@ -131,4 +133,57 @@ TEST(ErrorSearchTest, ClosedTraverseSkipsTheConnectionAngle) {
   EXPECT_EQ(f.angle[1], 0.0);
   EXPECT_EQ(ArgMax(f.angle), 3);
   EXPECT_NEAR(std::accumulate(f.angle.begin(), f.angle.end(), 0.0), 100.0, 1e-9);
+}
+
+// "平面查错" of every sample job, as the table switcher shows it after computing:
+// figures for the closed and connecting traverses; for every other type an empty
+// grid whose hint names the type, instead of rows of blank cells.
+TEST(ErrorSearchTest, TableOnlyForClosedAndConnectingTraverses) {
+  const std::string examples = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/examples/";
+  const auto hint = [](const char* type) {
+    return std::string("平面查错只用于闭、附合导线，当前导线类型为“") + type + "”，没有平面查错。";
+  };
+  const struct {
+    const char* file;
+    std::string hint;  // "" for a table of figures
+  } cases[] = {
+      {"closed-traverse.qvt", ""},
+      {"connecting-traverse.qvt", ""},
+      {"no-orientation-traverse.qvt", hint("无定向导线")},
+      {"open-traverse.qvt", hint("支导线")},
+      {"network.qvt", hint("特殊导线或网")},
+      {"coordinate-traverse.qvt", hint("坐标导线")},
+      {"levelling.qvt", hint("单面单程水准")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::FakeMessagePort messages;
+    const auto bytes = platform::ReadFileBytes(examples + c.file);
+    ASSERT_TRUE(bytes.has_value());
+    const std::vector<std::string> lines = platform::SplitGbkLines(*bytes);
+    traverse::TraverseSectionData d;
+    std::size_t pos = 3;  // after header, version and banner
+    traverse::ReadTraverseSectionLines(lines, pos, 520, d);
+    CDxView view;
+    view.ResetScheme();
+    view.OnInitialUpdate();
+    view.ApplySectionData(d);
+    ASSERT_EQ(view.Compute(), 1);
+    view.ShowTable("SEEKERR");
+    EXPECT_EQ(view.TableCode, "SEEKERR");
+    EXPECT_EQ(view.m_strHint, c.hint);
+    if (!c.hint.empty()) {
+      EXPECT_EQ(view.GetRowCount(), 0);
+      continue;
+    }
+    // The figures of each kind add up to 100.
+    double angles = 0, sides = 0;
+    ASSERT_GT(view.GetRowCount(), 3);
+    for (int r = 1; r <= view.GetRowCount(); ++r) {
+      angles += platform::ParseDouble(view.CellText(r, 2));
+      sides += platform::ParseDouble(view.CellText(r, 3));
+    }
+    EXPECT_NEAR(angles, 100.0, 0.5);
+    EXPECT_NEAR(sides, 100.0, 0.5);
+  }
 }

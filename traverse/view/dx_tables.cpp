@@ -2,6 +2,7 @@
 // the levelling record and the coordinate-traverse table.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/gbk.h"
 #include "platform/number.h"
@@ -125,10 +126,27 @@ void SetPrecisionRemark(CDxView& v) {
   if (!text.empty()) v.SetSignatureTexts(1, "备注", text, "");
 }
 
+// Why a computed job has no error-search figures: the search is made for closed
+// and connecting traverses with a plane part only.
+std::string NoErrorSearchHint(const CDxView& v) {
+  static const char* const kTypes[] = {"闭附合导线", "无定向导线", "支导线", "特殊导线或网", "坐标导线", "单面单程水准"};
+  const int t = v.m_nTraverseType;
+  if (t != 0) {
+    const std::string name = t > 0 && t < 6 ? kTypes[t] : std::to_string(t);
+    return "平面查错只用于闭、附合导线，当前导线类型为“" + name + "”，没有平面查错。";
+  }
+  return "当前闭、附合导线没有平面观测数据（角度和边长），没有平面查错。";
+}
+
 // The error-search table: angle and side figures (percent) of each station and leg.
 // Only the figures the search computes are shown: the angles of rows 2 to n-1
 // (without a closed loop's connection angle) and the legs of rows 2 to n-2.
+// Without figures the grid stays empty and says why, instead of blank rows.
 void ShowErrorSearchTable(CDxView& v) {
+  if (v.m_arrSeekErr.empty()) {
+    if (!v.m_arrUnit.empty()) v.m_strHint = NoErrorSearchHint(v);
+    return;
+  }
   const int rows = static_cast<int>(v.m_arrUnit.size());
   v.NewTable(rows, 3, "平面查错", false);
   v.SetColumnByCode(1, "DM");
@@ -137,7 +155,6 @@ void ShowErrorSearchTable(CDxView& v) {
   v.SetColumnStagger(3, true);
   v.SetSignatureTexts(1, "备注", "用于闭附合导线有且仅有一个错误时。", "");
   const auto& seek = v.m_arrSeekErr;
-  if (seek.empty()) return;
   const bool closed = IsClosedLoop(v);
   const int n = static_cast<int>(seek.size());
   for (int r = 1; r <= rows; ++r) {
