@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QStorageInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -393,8 +394,7 @@ TEST_F(UpdateTest, RefusedCertificateAndInsecureRedirectAreNamed) {
 }
 
 // A server that crawls cannot keep a check or a download going for ever; Ctrl+D
-// offers nothing the check did not; a package larger than the disk is not fetched;
-// a failed download can be tried again.
+// offers nothing the check did not; a failed download can be tried again.
 TEST_F(UpdateTest, LimitsAndSecondChances) {
   HttpRoute trickle = Resp(200, Info("pkg"), "text/plain");
   trickle.paceMs = 100;
@@ -406,7 +406,6 @@ TEST_F(UpdateTest, LimitsAndSecondChances) {
   http.Route("/crawl", crawl);
   http.Route("/crawlinfo", Resp(200, Info("crawl"), "text/plain"));
   http.Route("/same", Resp(200, Info("pkg", "520"), "text/plain"));
-  http.Route("/huge", Resp(200, Info("pkg", "521", "0", kPackageSha, 900000000000000), "text/plain"));
 
   {
     CUpdateDlg::Options o = Opts("/trickle");
@@ -443,15 +442,6 @@ TEST_F(UpdateTest, LimitsAndSecondChances) {
     EXPECT_EQ(http.requests, std::vector<QByteArray>{"/same"});
   }
   {
-    http.requests.clear();
-    auto d = Dialog("/huge");
-    ASSERT_TRUE(Check(*d));
-    EXPECT_EQ(Download(*d), app::kDownloadNoSpace);
-    EXPECT_EQ(d->MessageText().rfind("磁盘空间不足：升级文件有", 0), 0u) << d->MessageText();
-    EXPECT_EQ(http.requests, std::vector<QByteArray>{"/huge"}) << "nothing fetched";
-    EXPECT_TRUE(Files("t").isEmpty());
-  }
-  {
     // A server error first, then the package: the second try succeeds.
     http.Route("/info", Resp(200, Info("flaky"), "text/plain"));
     http.Route("/flaky", Resp(500, "boom", "text/plain"));
@@ -462,6 +452,22 @@ TEST_F(UpdateTest, LimitsAndSecondChances) {
     EXPECT_EQ(Download(*d), app::kDownloadOk) << d->MessageText();
     EXPECT_EQ(Files("dl"), QStringList{"flaky"});
   }
+}
+
+// A package larger than the disk is not fetched. Where the free space cannot be
+// asked (a folder on no listed mount, as under a chroot whose root is no mount
+// point) the program goes on without the check, and there is nothing to see.
+TEST_F(UpdateTest, PackageLargerThanTheDiskIsNotFetched) {
+  if (!QStorageInfo(tmp.path()).isValid())
+    GTEST_SKIP() << "the free space of " << tmp.path().toStdString()
+                 << " cannot be asked here (its file system is on no listed mount), so the download has no space check";
+  http.Route("/huge", Resp(200, Info("pkg", "521", "0", kPackageSha, 900000000000000), "text/plain"));
+  auto d = Dialog("/huge");
+  ASSERT_TRUE(Check(*d));
+  EXPECT_EQ(Download(*d), app::kDownloadNoSpace);
+  EXPECT_EQ(d->MessageText().rfind("磁盘空间不足：升级文件有", 0), 0u) << d->MessageText();
+  EXPECT_EQ(http.requests, std::vector<QByteArray>{"/huge"}) << "nothing fetched";
+  EXPECT_TRUE(Files("t").isEmpty());
 }
 
 TEST_F(UpdateTest, ImportantUpdatesSayHowImportant) {
