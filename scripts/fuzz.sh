@@ -30,7 +30,7 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" -DCMAKE_BUILD_TYPE
   -DQUINTAR_FUZZ=ON -DQUINTAR_SANITIZE=ON -DQUINTAR_TESTS=OFF -DQUINTAR_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target "${TARGETS[@]}" -j"$JOBS"
 
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
+ASAN_BASE=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for t in "${TARGETS[@]}"; do
@@ -48,8 +48,14 @@ for t in "${TARGETS[@]}"; do
     echo "== $t: ${SECONDS_EACH}s"
   fi
   # -rss_limit_mb / -malloc_limit_mb flag huge allocations, -timeout hangs.
-  if ! "$BUILD/tests/fuzz/$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
-      -malloc_limit_mb=512 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+  malloc_limit=512 may_return_null=0
+  # Qt's settings reader asks malloc for a length read from the file (up to 128 GB,
+  # never touched) and copes with a null answer: that target lets ASan answer null
+  # and leaves the watch on memory really used to -rss_limit_mb.
+  [ "$t" = fuzz_settings ] && malloc_limit=262144 may_return_null=1
+  if ! ASAN_OPTIONS=$ASAN_BASE:allocator_may_return_null=$may_return_null \
+      "$BUILD/tests/fuzz/$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
+      -malloc_limit_mb=$malloc_limit -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
       "$corpus" "${seeds[@]}"; then
     echo "== $t: finding saved in $findings" >&2
     status=1

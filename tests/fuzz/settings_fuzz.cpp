@@ -22,6 +22,13 @@
 #include "tests/fuzz/fuzz_common.h"
 #include "traverse/kzd/kzd_export.h"
 
+// Qt's reader of a "@Variant(...)" value takes a length from the bytes and asks
+// malloc for all of it at once (32 GB for a list of 2^30 items) before it finds the
+// data missing; it copes with a null answer, and the program starts normally with
+// such a profile. Under AddressSanitizer the answer must be null too, not the end
+// of the run. Our own code allocates with new, which still stops the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 std::string g_file;
