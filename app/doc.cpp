@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/gbk.h"
 #include "platform/number.h"
@@ -68,6 +70,33 @@ std::string SectionName(const std::string& banner) {
 std::string Join(const std::vector<std::string>& items, const std::string& sep) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) out += (i ? sep : "") + items[i];
+  return out;
+}
+
+// Clauses a message lists at most: a file of a hundred thousand damaged sections
+// must not make a message of a hundred thousand clauses, which the window would
+// take minutes to lay out.
+constexpr std::size_t kMaxListedClauses = 10;
+
+// Each clause once, in the order first met, with how often it came ("，共3处"); past
+// kMaxListedClauses kinds, one last clause counts the rest.
+std::vector<std::string> Tally(const std::vector<std::string>& clauses) {
+  std::vector<std::pair<std::string, std::size_t>> kinds;
+  std::unordered_map<std::string, std::size_t> index;
+  std::size_t unlisted = 0;
+  for (const std::string& c : clauses) {
+    if (auto it = index.find(c); it != index.end()) {
+      ++kinds[it->second].second;
+    } else if (kinds.size() < kMaxListedClauses) {
+      index.emplace(c, kinds.size());
+      kinds.emplace_back(c, 1);
+    } else {
+      ++unlisted;
+    }
+  }
+  std::vector<std::string> out;
+  for (const auto& [text, n] : kinds) out.push_back(n > 1 ? text + "，共" + std::to_string(n) + "处" : text);
+  if (unlisted > 0) out.push_back("另有" + std::to_string(unlisted) + "处未列出");
   return out;
 }
 
@@ -277,8 +306,8 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   // Whatever was not read would be gone after a save over the file: say it once, and
   // ask before the first save replaces the file.
   std::string lost;
-  if (!incomplete.empty()) lost = "文件不完整（" + Join(incomplete, "；") + "），可能已损坏。";
-  for (const std::string& l : notes.lost) lost += (lost.empty() ? "" : "\n") + l + "。";
+  if (!incomplete.empty()) lost = "文件不完整（" + Join(Tally(incomplete), "；") + "），可能已损坏。";
+  for (const std::string& l : Tally(notes.lost)) lost += (lost.empty() ? "" : "\n") + l + "。";
   if (!lost.empty()) msg.ShowMessage(lost, platform::MsgIcon::Warning);
   if (encoding == platform::TextEncoding::Utf8) {
     msg.ShowMessage("文件“" + path + "”是UTF-8编码的，已按UTF-8读入。\n保存时将按GBK编码写入。",

@@ -196,6 +196,54 @@ TEST_F(DamagedJobTest, SchemeValuesNotTakenAreNamedAndTheFirstSaveAsks) {
   EXPECT_FALSE(doc.ReadIncomplete());
 }
 
+// A job of many repeated sections, each read as the dispatch reads every banner: the
+// message after the open names each kind of damage once with its count, and stops
+// listing after ten kinds, so the window that shows it comes up at once.
+TEST_F(DamagedJobTest, RepeatedDamageIsCountedNotListed) {
+  constexpr int kSections = 30000;
+  const char* const banners[] = {app::kRecordsBanner, app::kTraverseBanner, app::kToolsBanner};
+  std::string unclosed, schemes;
+  for (int i = 0; i < kSections; ++i) {
+    unclosed += std::string(banners[i % 3]) + "\r\n1\r\n";
+    schemes += std::string(app::kTraverseBanner) + "\r\n[计算方案]\r\n测角中误差:x" + std::to_string(i % 12) + "\r\n" +
+               std::string(28, '-') + "\r\n";
+  }
+  const struct {
+    const char* name;
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {"unclosed", unclosed,
+       "文件不完整（观测记录部分缺少结束行，共10000处；平差计算部分缺少结束行，共10000处；"
+       "常用工具部分缺少结束行，共10000处），可能已损坏。"},
+      {"schemes", schemes,
+       "计算方案中的“测角中误差”不是数字（x0），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x1），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x2），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x3），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x4），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x5），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x6），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x7），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x8），已改用5，共2500处。\n"
+       "计算方案中的“测角中误差”不是数字（x9），已改用5，共2500处。\n"
+       "另有5000处未列出。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Path("many.qvt"), Gbk("Quintar计算文件\r\n520\r\n" + c.body));
+    msg.Clear();
+    ASSERT_TRUE(doc.OnOpenDocument(Path("many.qvt")));
+    EXPECT_EQ(msg.Messages(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(doc.ReadIncomplete());
+    // The first save over the file asks with the same short list.
+    msg.Clear();
+    EXPECT_FALSE(doc.FileSave());  // answered No
+    ASSERT_EQ(msg.Texts().size(), 1u);
+    EXPECT_NE(msg.Texts()[0].find(c.message), std::string::npos) << msg.Texts()[0].substr(0, 400);
+  }
+}
+
 // A book holds at most 990 (traverse) or 1000 pages: the others are named on open and
 // the first save asks.
 TEST_F(DamagedJobTest, PagesBeyondABookAreNamed) {
