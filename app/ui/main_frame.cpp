@@ -179,6 +179,9 @@ bool CMainFrame::BuildClient() {
   LoadCustomPrograms();  // before the views, once
   m_wndSplitter = new CFlatSplitterWnd(Qt::Horizontal, this);
   navPane_ = new NavPane(nav_, m_wndSplitter);
+  connect(navPane_, &NavPane::enterView, this, [this] {
+    if (QWidget* w = right_ ? right_->currentWidget() : nullptr) w->setFocus(Qt::OtherFocusReason);
+  });
   msgView_ = MakeMessagePane(this);
   right_ = new QStackedWidget(m_wndSplitter);
   for (int id : {app::kRecordsViewId, app::kTraverseViewId, app::kToolsViewId, app::kHelpViewId, app::kDrawViewId}) {

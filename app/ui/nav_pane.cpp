@@ -1,6 +1,7 @@
 #include "app/ui/nav_pane.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -109,7 +110,10 @@ CTree::CTree(int treeId, QWidget* parent) : QTreeWidget(parent), treeId_(treeId)
   pal.setColor(QPalette::HighlightedText, QColor(255, 0, 0));
   setPalette(pal);
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
-    if (cur) emit navSelect(treeId_, PathOf(cur));
+    if (!cur) return;
+    emit navSelect(treeId_, PathOf(cur));
+    // The view that shows the item took the focus; the next key walks on here.
+    if (walking_ && isVisible()) setFocus(Qt::OtherFocusReason);
   });
   // Expanding shows the open-branch image, collapsing the closed one.
   connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* i) {
@@ -125,6 +129,17 @@ CTree::CTree(int treeId, QWidget* parent) : QTreeWidget(parent), treeId_(treeId)
 void CTree::mouseDoubleClickEvent(QMouseEvent* event) {
   if (QTreeWidgetItem* cur = currentItem()) emit navSelect(treeId_, PathOf(cur));
   QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void CTree::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    emit enterView();
+    return;
+  }
+  walking_ = true;
+  QTreeWidget::keyPressEvent(event);
+  walking_ = false;
 }
 
 void CTree::Populate(const app::NavTree& tree) {
@@ -172,6 +187,7 @@ NavPane::NavPane(app::CLTView& presenter, QWidget* parent) : QWidget(parent), na
     auto* t = new CTree(s, this);
     t->hide();
     connect(t, &CTree::navSelect, this, [this](int id, const app::NavPath& path) { nav_.OnUserSelect(id, path); });
+    connect(t, &CTree::enterView, this, &NavPane::enterView);
     trees_[static_cast<std::size_t>(s)] = t;
   }
   nav_.SetHost(this);

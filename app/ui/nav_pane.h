@@ -24,13 +24,19 @@ class CTree : public QTreeWidget {
 
  signals:
   void navSelect(int treeId, const app::NavPath& path);
+  // Enter: the user leaves the tree for the view it opened.
+  void enterView();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Walking the tree by keys opens each item but keeps the keyboard in the tree,
+  // though the view that shows the item takes the focus; Enter moves into the view.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int treeId_;
   int itemHeight_ = 18;
+  bool walking_ = false;  // inside a key press that may move the current item
 };
 
 class NavPane : public QWidget, public app::INavPaneHost {
@@ -51,6 +57,10 @@ class NavPane : public QWidget, public app::INavPaneHost {
 
   // Offscreen tests drive a pane that is never shown.
   void SetRequireVisible(bool on) { requireVisible_ = on; }
+
+ signals:
+  // Enter in a tree: the keyboard goes to the view in the right pane.
+  void enterView();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,143 @@
+// The navigation tree walked with the keyboard on the whole program (offscreen):
+// each key opens the item it moves to while the keyboard stays in the tree; Enter
+// or a click moves into the view.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+
+#include "app/ui/cvorn_app.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/nav_pane.h"
+#include "drawing/ui/draw_view_plug.h"
+#include "platform/fake_ports.h"
+#include "platform/services.h"
+#include "records/ui/records_view.h"
+#include "table/ui/table_widget.h"
+#include "table/ui/ui_scale.h"
+#include "tools/ui/tools_view.h"
+#include "traverse/ui/traverse_view.h"
+#include "traverse/view/dx_view.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "app_nav_keys_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    SetUiScale(9);
+    return a;
+  }();
+  return *app;
+}
+
+class NavKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    static bool registered = [] {
+      records_ui::RegisterRecordsView();
+      traverse_ui::RegisterTraverseView();
+      tools_ui::RegisterToolsView();
+      drawing_ui::RegisterDrawView();
+      return true;
+    }();
+    (void)registered;
+    program = std::make_unique<app_ui::CvornApp>();
+    app_ui::CvornApp::Options o;
+    o.installPorts = false;
+    o.fileTypes = false;
+    o.show = false;
+    ASSERT_TRUE(program->InitInstance({QString(QUINTAR_SOURCE_DIR "/examples/connecting-traverse.qvt")}, o));
+    frame = program->Frame();
+    frame->resize(1200, 800);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    Settle();
+    tree = frame->NavPaneWidget()->Tree(1);
+    grid = qobject_cast<CTableWidget*>(frame->View(app::kTraverseViewId));
+    ASSERT_NE(grid, nullptr);
+  }
+  void TearDown() override { program.reset(); }
+
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+  QTreeWidgetItem* Item(const char* text) const {
+    const auto found = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+  }
+  // Clicks and keys as the window system delivers them: a click gives the focus
+  // by the widget's policy, a key goes where the keyboard is.
+  void Click(QTreeWidgetItem* item) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+    Settle();
+  }
+  static void Key(Qt::Key key) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr);
+    QTest::keyClick(to, key);
+    Settle();
+  }
+  std::string Current() const { return tree->currentItem() ? tree->currentItem()->text(0).toStdString() : ""; }
+  std::string Table() const { return dynamic_cast<CDxView&>(*grid->View()).TableCode; }
+  bool TreeHasFocus() const { return QApplication::focusWidget() == tree; }
+  bool GridHasFocus() const {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == grid || grid->isAncestorOf(f));
+  }
+
+  platform::ScopedMemoryServices services;
+  platform::FakeMessagePort messages;
+  std::unique_ptr<app_ui::CvornApp> program;
+  app_ui::CMainFrame* frame = nullptr;
+  app_ui::CTree* tree = nullptr;
+  CTableWidget* grid = nullptr;
+};
+
+TEST_F(NavKeysTest, DownWalksTheTreeAndEachItemOpens) {
+  ASSERT_EQ(frame->Nav().CurrentSection(), 1);
+  QTreeWidgetItem* input = Item("数据输入");
+  ASSERT_NE(input, nullptr);
+  Click(input);
+  ASSERT_EQ(Current(), "数据输入");
+  ASSERT_TRUE(TreeHasFocus());  // the item was open already: nothing took the keyboard
+
+  const struct {
+    Qt::Key key;
+    const char* item;
+    const char* table;
+  } walk[] = {
+      {Qt::Key_Down, "平面计算表", "PMJSH"}, {Qt::Key_Down, "高程计算表", "GCHJSH"},
+      {Qt::Key_Down, "控制点成果表", "KZD"}, {Qt::Key_Up, "高程计算表", "GCHJSH"},
+      {Qt::Key_Down, "控制点成果表", "KZD"}, {Qt::Key_Down, "平差成果表", "CHENGGUO"},
+  };
+  for (const auto& step : walk) {
+    SCOPED_TRACE(step.item);
+    Key(step.key);
+    EXPECT_EQ(Current(), step.item);
+    EXPECT_EQ(Table(), step.table);
+    EXPECT_TRUE(TreeHasFocus());
+  }
+  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+
+  // Enter moves into the table the tree opened, which then takes the keys.
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(GridHasFocus());
+  EXPECT_EQ(Current(), "平差成果表");
+  EXPECT_EQ(Table(), "CHENGGUO");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Current(), "平差成果表");
+
+  // A click on another item opens it and moves into the view as well.
+  Click(Item("精度评定"));
+  EXPECT_EQ(Table(), "JINGDU");
+  EXPECT_TRUE(GridHasFocus());
+}
+
+}  // namespace
