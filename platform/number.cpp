@@ -48,7 +48,52 @@ std::size_t ReadDouble(std::string_view s, double* out, bool* overflow = nullptr
   return static_cast<std::size_t>(r.ptr - s.data());
 }
 
+// The text a reader works on: the text itself, or its ASCII form when it holds
+// anything beyond ASCII (kept in *store).
+std::string_view Folded(std::string_view text, std::string* store) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      *store = FoldFullWidth(text);
+      return *store;
+    }
+  return text;
+}
+
 }  // namespace
+
+char32_t FoldFullWidthChar(char32_t ch) {
+  if (ch >= U'\uFF10' && ch <= U'\uFF19') return U'0' + (ch - U'\uFF10');
+  switch (ch) {
+    case U'\uFF0E': return U'.';
+    case U'\uFF0B': return U'+';
+    case U'\uFF0D': return U'-';
+    case U'\u3000': return U' ';
+    default: return ch;
+  }
+}
+
+std::string FoldFullWidth(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    // Every character folded is three bytes in UTF-8: EF BC 8B..99 or E3 80 80.
+    if (i + 2 < text.size() && static_cast<unsigned char>(text[i]) >= 0xE0 &&
+        static_cast<unsigned char>(text[i]) < 0xF0) {
+      const char32_t cp = (static_cast<char32_t>(static_cast<unsigned char>(text[i]) & 0x0F) << 12) |
+                          (static_cast<char32_t>(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                          (static_cast<char32_t>(static_cast<unsigned char>(text[i + 2]) & 0x3F));
+      const char32_t folded = FoldFullWidthChar(cp);
+      if (folded != cp && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80 &&
+          (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80) {
+        out += static_cast<char>(folded);
+        i += 3;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
 
 std::string FormatFixed(double value, int decimals) {
   if (decimals < 0) decimals = 0;
@@ -66,8 +111,9 @@ std::string FormatRoundTrip(double value) {
 }
 
 double ParseDouble(std::string_view text) {
+  std::string store;
   double v = 0;
-  ReadDouble(SkipBlanks(text), &v);
+  ReadDouble(SkipBlanks(Folded(text, &store)), &v);
   return v;
 }
 
@@ -108,14 +154,16 @@ IntScan ScanInt(std::string_view s) {
 }  // namespace
 
 int ParseInt(std::string_view text) {
-  const IntScan r = ScanInt(SkipBlanks(text));
+  std::string store;
+  const IntScan r = ScanInt(SkipBlanks(Folded(text, &store)));
   return static_cast<int>(std::clamp<long long>(r.value, INT_MIN, INT_MAX));
 }
 
 bool IsNumber(std::string_view text) { return ReadNumber(text).has_value(); }
 
 std::optional<double> ReadNumber(std::string_view text) {
-  std::string_view s = SkipBlanks(text);
+  std::string store;
+  std::string_view s = SkipBlanks(Folded(text, &store));
   double v = 0;
   bool overflow = false;
   std::size_t n = ReadDouble(s, &v, &overflow);
@@ -124,7 +172,8 @@ std::optional<double> ReadNumber(std::string_view text) {
 }
 
 std::optional<int> ReadInteger(std::string_view text) {
-  const std::string_view s = SkipBlanks(text);
+  std::string store;
+  const std::string_view s = SkipBlanks(Folded(text, &store));
   const IntScan r = ScanInt(s);
   if (!r.digits || r.overflow || !SkipBlanks(s.substr(r.end)).empty()) return std::nullopt;
   if (r.value > INT_MAX || r.value < INT_MIN) return std::nullopt;

@@ -9,6 +9,14 @@
 
 namespace platform {
 
+// The digits, point, signs and blank a Chinese input method types in full-width
+// mode ("０".."９", "．", "＋", "－" and the ideographic blank U+3000) in their ASCII
+// forms; every other character as it is. Every reader of numbers and angles and the
+// editors of number and angle cells go through it, so "２５４．７９５" is 254.795.
+std::string FoldFullWidth(std::string_view text);
+// The same for one character (a code point).
+char32_t FoldFullWidthChar(char32_t ch);
+
 // Fixed-point text with `decimals` digits after the point (0..15), like "%.*f".
 // The sign of a negative value that rounds to zero is kept ("-0.000"), as printf does.
 std::string FormatFixed(double value, int decimals);
@@ -17,6 +25,7 @@ std::string FormatFixed(double value, int decimals);
 // guarantees); for files where the value must survive a round trip.
 std::string FormatRoundTrip(double value);
 
+// Full-width forms are read as their ASCII forms (FoldFullWidth) by every reader below.
 // atof rules: skips leading blanks, reads the longest number prefix, else 0.
 double ParseDouble(std::string_view text);
 

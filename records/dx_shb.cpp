@@ -15,11 +15,7 @@
 namespace {
 
 using records::Fixed;
-
-constexpr double kTwoPi = 6.28318530717958;
-constexpr double kHalfPi = 1.5707963267949;
-constexpr double kThreeHalfPi = 4.71238898038469;
-constexpr double kRho = 206264.806247096;
+using records::Ratio;
 
 constexpr int kAngle = 5, kDecimal = 3, kSignedDecimal = 4;
 
@@ -206,14 +202,16 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
       const std::array<const std::string*, 2> vTexts = {&pg.Cell(f, 13), &pg.Cell(f + 1, 13)};
       auto vText = [&vTexts](std::size_t t) -> const std::string& { return *vTexts[t]; };
       std::array<double, 2> vHeight{};
+      std::array<Ratio, 2> vExact{};
       for (std::size_t t = 0; t < 2; ++t) {
         CellValue v;
         if (!read(vText(t), false, "照准" + target(t) + "的目标高", &v)) return false;
         vHeight[t] = v.value;
+        vExact[t] = v.exact;
       }
       records::AngleMean horizontal;
       std::array<records::AngleMean, 2> vertical;
-      std::array<double, 2> dSum{}, hSum{};
+      std::array<Ratio, 2> dSum{}, hSum{};
       std::array<int, 2> dCount{}, hCount{};
       for (int k = 0; k < s; ++k) {
         const int c = f + 2 * k;
@@ -224,16 +222,16 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
         const std::string* h[4] = {&pg.Cell(c, 2), &pg.Cell(c, 3), &pg.Cell(c + 1, 2), &pg.Cell(c + 1, 3)};
         const int present = !h[0]->empty() + !h[1]->empty() + !h[2]->empty() + !h[3]->empty();
         if (present == 4) {
-          std::array<double, 4> a{};
+          std::array<Ratio, 4> a{};
           for (std::size_t n = 0; n < 4; ++n) {
             CellValue v;
             if (!read(*h[n], true, setField(n / 2, k, n % 2 == 0 ? "水平角盘左读数" : "水平角盘右读数"), &v))
               return false;
-            a[n] = v.value;
+            a[n] = v.exact;
           }
-          const double L1 = a[0], R1 = a[1], L2 = a[2], R2 = a[3];
-          pg.At(c, 4) = Fixed(records::TwoC(L1, R1) * kRho, dec.angle);
-          pg.At(c + 1, 4) = Fixed(records::TwoC(L2, R2) * kRho, dec.angle);
+          const Ratio &L1 = a[0], &R1 = a[1], &L2 = a[2], &R2 = a[3];
+          pg.At(c, 4) = records::SecondsText(records::TwoC(L1, R1), dec.angle);
+          pg.At(c + 1, 4) = records::SecondsText(records::TwoC(L2, R2), dec.angle);
           horizontal.Add(records::SetAngle(L1, R1, L2, R2));
         } else if (present > 0) {
           msg.ShowMessage(title + station + " 测站的第" + records::Int(k + 1) + "测回数据不全");
@@ -248,9 +246,10 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
             if (!read(vl, true, setField(ti, k, "垂直角盘左读数"), &l) ||
                 !read(vr, true, setField(ti, k, "垂直角盘右读数"), &r))
               return false;
-            const double VL = l.value, VR = r.value;
-            pg.At(c + t, 8) = Fixed((VL + VR - kTwoPi) * kRho * 0.5, dec.angle);
-            vertical[ti].AddPlain(((VR - kThreeHalfPi) + (kHalfPi - VL)) * 0.5);
+            const Ratio &VL = l.exact, &VR = r.exact;
+            const Ratio half(2), quarter(records::kCircle / 4);
+            pg.At(c + t, 8) = records::SecondsText((VL + VR - records::kCircle) / half, dec.angle);
+            vertical[ti].AddPlain(((VR - 3 * quarter) + (quarter - VL)) / half);
           } else if (!vl.empty() || !vr.empty()) {
             msg.ShowMessage(title + station + " 测站的垂直角第" + records::Int(k + 1) + "测回数据不全");
             return false;
@@ -262,7 +261,7 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
           if (!d.empty()) {
             CellValue v;
             if (!read(d, false, setField(ti, k, "距离"), &v)) return false;
-            dSum[ti] += v.value;
+            dSum[ti] += v.exact;
             ++dCount[ti];
           }
           if (direct && !iText.empty()) {
@@ -270,23 +269,24 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
             if (!dh.empty() && !vText(ti).empty()) {
               CellValue v;
               if (!read(dh, false, setField(ti, k, "观测高差"), &v)) return false;
-              hSum[ti] += v.value + i - vHeight[ti];
+              hSum[ti] += v.exact + iCell.exact - vExact[ti];
               ++hCount[ti];
             }
           }
         }
       }
-      pg.At(f, 5) = horizontal.Count() > 0 ? survey::AngleToText(horizontal.Mean(), true, dec.angle, false) : "";
+      pg.At(f, 5) = horizontal.Count() > 0 ? records::AngleText(horizontal.Mean(), dec.angle) : "";
 
       std::array<double, 2> D{};
       for (int t = 0; t < 2; ++t) {
         const auto ti = static_cast<std::size_t>(t);
         const int row = f + t;
         if (dCount[ti] == 0) continue;
-        const double S = dSum[ti] / dCount[ti];
         if (direct) {
-          D[ti] = S * m_dEdmScale + m_dEdmConstant + S;
-          pg.At(row, 11) = Fixed(D[ti], dec.dist);
+          const Ratio S = dSum[ti] / Ratio(dCount[ti]);
+          const Ratio exactD = S * records::ExactSetting(m_dEdmScale) + records::ExactSetting(m_dEdmConstant) + S;
+          D[ti] = exactD.ToDouble();
+          pg.At(row, 11) = records::FixedText(exactD, dec.dist);
           leg(station, target(ti), records::kLegDistance, D[ti], 0, D[ti]);
         }
       }
@@ -294,8 +294,9 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
         for (int t = 0; t < 2; ++t) {
           const auto ti = static_cast<std::size_t>(t);
           if (hCount[ti] == 0) continue;
-          const double h = hSum[ti] / hCount[ti];
-          pg.At(f + t, 14) = Fixed(h, dec.height);
+          const Ratio exactH = hSum[ti] / Ratio(hCount[ti]);
+          const double h = exactH.ToDouble();
+          pg.At(f + t, 14) = records::FixedText(exactH, dec.height);
           leg(station, target(ti), records::kLegHeight, 0, h, dCount[ti] > 0 ? D[ti] : 0);
         }
         continue;
@@ -304,11 +305,12 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
         const auto ti = static_cast<std::size_t>(t);
         const int row = f + t;
         if (vertical[ti].Count() == 0) continue;
-        double alpha = vertical[ti].PlainMean();
-        if (!m_bVerticalFrom90) alpha = -alpha;
-        pg.At(row, 9) = (alpha < 0 ? "-" : "") + survey::AngleToText(std::fabs(alpha), true, dec.angle, false);
+        Ratio exactAlpha = vertical[ti].PlainMean();
+        if (!m_bVerticalFrom90) exactAlpha = -exactAlpha;
+        const double alpha = records::MicroToRadians(exactAlpha);
+        pg.At(row, 9) = (exactAlpha.Negative() ? "-" : "") + records::AngleText(exactAlpha.Abs(), dec.angle);
         if (dCount[ti] == 0) continue;
-        const double S = dSum[ti] / dCount[ti];
+        const double S = (dSum[ti] / Ratio(dCount[ti])).ToDouble();
         const double v = vHeight[ti];
         double d = 0, h = 0;
         if (m_nDistanceType == kDistanceSlope) {

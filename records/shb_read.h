@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/number.h"
+#include "records/exact.h"
 #include "survey/angle.h"
 
 namespace records {
@@ -24,6 +25,7 @@ inline constexpr double kMaxReading = 1e9;
 struct CellValue {
   bool empty = true;
   double value = 0;   // metres, or radians for an angle
+  Ratio exact;        // the same, exactly: the number, or millionths of an arc second
   std::string error;  // "" or why the text is refused ("不是数字", "超出范围")
   bool Ok() const { return error.empty(); }
 };
@@ -46,59 +48,44 @@ inline CellValue ReadNumberCell(const std::string& text) {
     c.error = "超出范围";
   } else {
     c.value = *v;
+    c.exact = ExactNumber(text);
   }
   return c;
 }
 
-// A circle reading: empty, or digits with one point ("d.mmss"), or up to three
-// blank-separated fields of digits, the last with an optional point ("d mm ss.s");
-// an optional leading "-"; degrees not above 360.
+// Only digits, one point, blanks and a leading sign, with a degree field longer than
+// any angle's: a figure too large rather than no angle.
+inline bool IsOversizedAngle(const std::string& text) {
+  const std::string t = platform::FoldFullWidth(text);
+  std::string_view s = TrimBlanks(t);
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s = TrimBlanks(s.substr(1));
+  if (s.find_first_not_of("0123456789. ") != std::string_view::npos) return false;
+  std::string_view deg = s.substr(0, s.find_first_of(". "));
+  while (!deg.empty() && deg.front() == '0') deg.remove_prefix(1);
+  return deg.size() > 3;
+}
+
+// A circle reading: empty, or one angle as the strict angle reader takes it
+// ("d.mmss" or "d mm ss.s", an optional sign, minutes and seconds below 60), of at
+// most 360 degrees.
 inline CellValue ReadAngleCell(const std::string& text) {
   CellValue c;
-  std::string_view s = TrimBlanks(text);
-  if (s.empty()) return c;
+  if (TrimBlanks(text).empty()) return c;
   c.empty = false;
-  std::string_view body = s;
-  if (body.front() == '-') body = TrimBlanks(body.substr(1));
-  int fields = 0, points = 0, digits = 0;
-  bool inField = false, lastHasPoint = false, good = true;
-  std::string degrees;
-  for (char ch : body) {
-    if (ch == ' ') {
-      inField = false;
-      continue;
-    }
-    if (!inField) {
-      inField = true;
-      ++fields;
-      if (lastHasPoint) good = false;  // only the last field may hold the point
-      lastHasPoint = false;
-    }
-    if (ch == '.') {
-      if (lastHasPoint) good = false;
-      lastHasPoint = true;
-      ++points;
-    } else if (!std::isdigit(static_cast<unsigned char>(ch))) {
-      good = false;
-    } else {
-      ++digits;
-      if (fields == 1 && !lastHasPoint) degrees += ch;
-    }
-  }
-  if (fields > 3 || points > 1 || digits == 0) good = false;
-  if (!good) {
-    c.error = "不是角度";
+  survey::AngleFault why = survey::AngleFault::kNone;
+  const std::optional<long long> micro = survey::ReadAngleMicroseconds(text, &why);
+  if (!micro) {
+    c.error = why == survey::AngleFault::kSixty ? survey::kSixtyText : "不是角度";
+    // Digits beyond any angle (a degree field of many digits) are out of range.
+    if (why == survey::AngleFault::kNotAngle && IsOversizedAngle(text)) c.error = "超出范围";
     return c;
   }
-  // The degree field's size: digits, so overflow cannot come in through it.
-  std::size_t lead = degrees.find_first_not_of('0');
-  const std::string_view deg = lead == std::string::npos ? std::string_view("0") : std::string_view(degrees).substr(lead);
-  if (deg.size() > 3 || platform::ParseInt(deg) > 360) {
+  if (*micro > 361LL * 3600 * 1000000 - 1 || *micro < -(361LL * 3600 * 1000000 - 1)) {
     c.error = "超出范围";
     return c;
   }
-  c.value = survey::ParseAngleText(std::string(s));
-  if (!std::isfinite(c.value)) c.error = "不是角度";
+  c.exact = Ratio(*micro);
+  c.value = survey::ParseAngleText(text);
   return c;
 }
 

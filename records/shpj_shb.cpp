@@ -9,7 +9,6 @@
 #include "table/table_view.h"
 
 namespace {
-constexpr double kRho = 206264.806247096;
 constexpr int kAngle = 5;
 }  // namespace
 
@@ -122,7 +121,7 @@ bool CShpjShb::Compute(const records::Decimals& dec) {
           msg.ShowMessage(title + station + "　测站的数据不全！");
           return false;
         }
-        double a4[4] = {};
+        records::Ratio a4[4] = {};
         for (int n = 0; n < 4; ++n) {
           const std::string& text = pg.Cell(c + n / 2, 2 + n % 2);
           const records::CellValue v = records::ReadAngleCell(text);
@@ -132,17 +131,17 @@ bool CShpjShb::Compute(const records::Decimals& dec) {
                             std::string(records::TrimBlanks(text)) + "”" + v.error + "！");
             return false;
           }
-          a4[n] = v.value;
+          a4[n] = v.exact;
         }
-        const double L1 = a4[0], R1 = a4[1], L2 = a4[2], R2 = a4[3];
-        pg.At(c, 4) = records::Fixed(records::TwoC(L1, R1) * kRho, dec.angle);
-        pg.At(c + 1, 4) = records::Fixed(records::TwoC(L2, R2) * kRho, dec.angle);
-        const double a = records::SetAngle(L1, R1, L2, R2);
-        pg.At(c, 5) = survey::AngleToText(0, true, dec.angle, false);
-        pg.At(c + 1, 5) = survey::AngleToText(a, true, dec.angle, false);
+        const records::Ratio &L1 = a4[0], &R1 = a4[1], &L2 = a4[2], &R2 = a4[3];
+        pg.At(c, 4) = records::SecondsText(records::TwoC(L1, R1), dec.angle);
+        pg.At(c + 1, 4) = records::SecondsText(records::TwoC(L2, R2), dec.angle);
+        const records::Ratio a = records::SetAngle(L1, R1, L2, R2);
+        pg.At(c, 5) = records::AngleText(0, dec.angle);
+        pg.At(c + 1, 5) = records::AngleText(a, dec.angle);
         mean.Add(a);
       }
-      pg.At(f, 6) = survey::AngleToText(mean.Mean(), true, dec.angle, false);
+      pg.At(f, 6) = records::AngleText(mean.Mean(), dec.angle);
     }
   }
   m_bComputed = 1;

@@ -10,10 +10,7 @@
 
 namespace {
 
-using records::Fixed;
 using records::Num;
-using records::SignedFixed;
-using records::Trimmed;
 
 constexpr int kDigits = 1, kDecimal = 3, kSignedDecimal = 4;
 const char* const kLabels[3] = {"后-前", "后", "前"};  // by grid row mod 3
@@ -164,7 +161,7 @@ bool CShzhShb::ComputeSingleFace(const records::Decimals& dec, records::LegLog& 
         msg.ShowMessage(PageTitle(pi) + back + "与" + fore + "之间数据输入不完整");
         return false;
       }
-      double reading[2] = {};
+      records::Ratio reading[2] = {};
       for (int t = 0; t < 2; ++t) {
         const std::string& text = pg.Cell(r, 2 + t);
         const records::CellValue v = records::ReadNumberCell(text);
@@ -173,9 +170,9 @@ bool CShzhShb::ComputeSingleFace(const records::Decimals& dec, records::LegLog& 
                           std::string(records::TrimBlanks(text)) + "”" + v.error + "！");
           return false;
         }
-        reading[t] = v.value;
+        reading[t] = v.exact;
       }
-      pg.At(r, 4) = SignedFixed(reading[0] - reading[1], dec.height, 4);
+      pg.At(r, 4) = records::SignedFixedText(reading[0] - reading[1], dec.height, 4);
       if (!IsTurningPoint(back)) {
         start = back;
         sum = Num(pg.Cell(r, 4));
@@ -198,19 +195,24 @@ bool CShzhShb::ComputeStations(records::LegLog& legs) {
   auto& msg = platform::Messages();
   const bool precise = m_nLevellingMode == kLevelPrecise;
   const bool omit = m_bOmitDecimalPoint != 0;
-  const double K = precise ? m_dStaffConstant : (omit ? 4687 : 4.687);
-  const double delta = precise ? 0 : (omit ? 100 : 0.1);
+  // Every figure of a station in exact units of the readings (records/exact.h).
+  using records::Ratio;
+  using records::ExactNumber;
+  const Ratio K = precise ? records::ExactSetting(m_dStaffConstant) : (omit ? Ratio(4687) : Ratio::Of(4687, 1000));
+  const Ratio delta = precise ? Ratio(0) : (omit ? Ratio(100) : Ratio::Of(1, 10));
+  const Ratio thousand(1000), ten(10), two(2);
   std::string start, previousFore;
-  double sum = 0, length = 0, sumD = 0;
+  double sum = 0, length = 0;
+  Ratio sumD;
   int count = 0;
   // Readings as the form writes them in each mode.
-  auto diffText = [&](double v) {
-    if (!omit) return Trimmed(v);
-    return SignedFixed(v, 0, precise ? 6 : 4);
+  auto diffText = [&](const Ratio& v) {
+    if (!omit) return records::TrimmedText(v);
+    return records::SignedFixedText(v, 0, precise ? 6 : 4);
   };
-  auto checkText = [&](double c) {
-    if (precise) return omit ? SignedFixed(c, 0, 4) : Trimmed(c * 1000);
-    return SignedFixed(omit ? c : c * 1000, 0, 4);
+  auto checkText = [&](const Ratio& c) {
+    if (precise) return omit ? records::SignedFixedText(c, 0, 4) : records::TrimmedText(c * thousand);
+    return records::SignedFixedText(omit ? c : c * thousand, 0, 4);
   };
   for (std::size_t pi = 0; pi < m_arrPages.size(); ++pi) {
     CPage& pg = m_arrPages[pi];
@@ -256,55 +258,55 @@ bool CShzhShb::ComputeStations(records::LegLog& legs) {
           msg.ShowMessage(title + station + (cell == 2 ? "　测站的后视上、下丝读数不完整！" : "　测站的前视上、下丝读数不完整！"));
           return false;
         }
-        double d = std::fabs(Num(lower) - Num(upper));
-        d = omit ? d / 10 : d * 100;
-        if (precise && m_bDoubledReadings) d /= 2;
-        pg.At(r + 2, cell) = Fixed(d, 1);
+        Ratio d = (ExactNumber(lower) - ExactNumber(upper)).Abs();
+        d = omit ? d / ten : d * Ratio(100);
+        if (precise && m_bDoubledReadings) d = d / two;
+        pg.At(r + 2, cell) = records::FixedText(d, 1);
       }
-      const double backDist = Num(pg.Cell(r + 2, 2)), foreDist = Num(pg.Cell(r + 2, 3));
-      pg.At(r, 4) = Fixed(backDist - foreDist, 1);
-      pg.At(r + 2, 4) = Fixed(backDist + foreDist, 1);
+      const Ratio backDist = ExactNumber(pg.Cell(r + 2, 2)), foreDist = ExactNumber(pg.Cell(r + 2, 3));
+      pg.At(r, 4) = records::FixedText(backDist - foreDist, 1);
+      pg.At(r + 2, 4) = records::FixedText(backDist + foreDist, 1);
       sumD += backDist - foreDist;
-      pg.At(r + 1, 4) = Fixed(sumD, 1);
+      pg.At(r + 1, 4) = records::FixedText(sumD, 1);
 
       // Black (basic) and red (auxiliary) height differences.
       for (int cell : {6, 7}) {
         const std::string& b = pg.Cell(r, cell);
         const std::string& f = pg.Cell(r + 1, cell);
-        pg.At(r + 2, cell) = !b.empty() && !f.empty() ? diffText(Num(b) - Num(f)) : std::string();
+        pg.At(r + 2, cell) = !b.empty() && !f.empty() ? diffText(ExactNumber(b) - ExactNumber(f)) : std::string();
       }
       // Staff checks K + black − red; the second staff of a pair is K + Δ.
-      double kBack = K, kFore = K;
+      Ratio kBack = K, kFore = K;
       for (int t = 0; t < 2; ++t) {
-        double& k = t == 0 ? kBack : kFore;
+        Ratio& k = t == 0 ? kBack : kFore;
         const std::string& black = pg.Cell(r + t, 6);
         const std::string& red = pg.Cell(r + t, 7);
         if (black.empty() || red.empty()) {
           pg.At(r + t, 8).clear();
           continue;
         }
-        double c = k + Num(black) - Num(red);
-        if (c < -delta / 2) {
+        Ratio c = k + ExactNumber(black) - ExactNumber(red);
+        if (c < -delta / two) {
           c += delta;
           k += delta;
         }
         pg.At(r + t, 8) = checkText(c);
       }
       if (!pg.Cell(r, 8).empty() && !pg.Cell(r + 1, 8).empty()) {
-        const double d = Num(pg.Cell(r, 8)) - Num(pg.Cell(r + 1, 8));
-        pg.At(r + 2, 8) = precise && !omit ? Trimmed(d) : SignedFixed(d, 0, 4);
+        const Ratio d = ExactNumber(pg.Cell(r, 8)) - ExactNumber(pg.Cell(r + 1, 8));
+        pg.At(r + 2, 8) = precise && !omit ? records::TrimmedText(d) : records::SignedFixedText(d, 0, 4);
       } else {
         pg.At(r + 2, 8).clear();
       }
       // Mean height difference.
-      double u = 0;
+      Ratio u;
       int n = 0;
       if (!pg.Cell(r + 2, 6).empty()) {
-        u += Num(pg.Cell(r + 2, 6));
+        u += ExactNumber(pg.Cell(r + 2, 6));
         n = 1;
       }
       if (!pg.Cell(r + 2, 7).empty()) {
-        u += Num(pg.Cell(r + 2, 7)) - kBack + kFore;
+        u += ExactNumber(pg.Cell(r + 2, 7)) - kBack + kFore;
         ++n;
       }
       if (n == 0) {
@@ -314,12 +316,12 @@ bool CShzhShb::ComputeStations(records::LegLog& legs) {
         msg.ShowMessage(title + station + (precise ? "　测站没有基本、辅助分划读数！" : "　测站没有黑、红面读数！"));
         return false;
       }
-      double mean = u / n;
+      Ratio mean = u / Ratio(n);
       if (precise) {
-        if (m_bDoubledReadings) mean /= 2;
-        pg.At(r + 2, 9) = omit ? SignedFixed(mean * 10, 0) : Trimmed(mean);
+        if (m_bDoubledReadings) mean = mean / two;
+        pg.At(r + 2, 9) = omit ? records::SignedFixedText(mean * ten, 0) : records::TrimmedText(mean);
       } else {
-        pg.At(r + 2, 9) = omit ? SignedFixed(mean * 10, 0) : SignedFixed(mean, 4);
+        pg.At(r + 2, 9) = omit ? records::SignedFixedText(mean * ten, 0) : records::SignedFixedText(mean, 4);
       }
       // The section.
       const double h = Num(pg.Cell(r + 2, 9)), l = Num(pg.Cell(r + 2, 4));

@@ -140,12 +140,12 @@ std::string_view SkipBlanks(std::string_view s) {
   return s;
 }
 
-// The text of an angle without its sign: a leading "-" is taken off with the
+// The text of an angle without its sign: a leading "-" or "+" is taken off with the
 // blanks after it (the grid pads degrees to three places: "-  5 30 00").
 std::string_view Unsigned(std::string_view s, bool* negative) {
   s = Trim(s);
   *negative = !s.empty() && s.front() == '-';
-  if (*negative) s = SkipBlanks(s.substr(1));
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s = SkipBlanks(s.substr(1));
   return s;
 }
 
@@ -216,37 +216,107 @@ double ParseUnsignedAngle(std::string_view s) {
 }  // namespace
 
 double ParseAngleText(const std::string& text) {
+  const std::string ascii = platform::FoldFullWidth(text);
   bool neg = false;
-  const double r = ParseUnsignedAngle(Unsigned(text, &neg));
+  const double r = ParseUnsignedAngle(Unsigned(ascii, &neg));
   return neg ? -r : r;
 }
 
-std::optional<double> ReadAngleText(std::string_view text) {
+namespace {
+
+// The minutes and seconds a d.mmss text holds, as ParseUnsignedAngle splits it:
+// the first two digits after the point, then the next two.
+bool DmsFieldsBelowSixty(std::string_view s) {
+  const std::size_t dot = s.find('.');
+  std::string frac = dot == std::string_view::npos ? std::string() : std::string(s.substr(dot + 1));
+  frac += "0000";
+  return platform::ParseInt(frac.substr(0, 2)) < 60 && platform::ParseInt(frac.substr(2, 2)) < 60;
+}
+
+std::optional<double> Refused(AngleFault fault, AngleFault* why) {
+  if (why) *why = fault;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> ReadAngleText(std::string_view text, AngleFault* why) {
+  if (why) *why = AngleFault::kNone;
+  const std::string ascii = platform::FoldFullWidth(text);
   bool neg = false;
-  const std::string_view s = Unsigned(text, &neg);
+  const std::string_view s = Unsigned(ascii, &neg);
   const AngleFields f = Fields(s, 4);
   double degrees = 0;
+  bool belowSixty = true;
   if (f.size == 1) {
-    if (!IsDecimalDigits(f[0])) return std::nullopt;
+    if (!IsDecimalDigits(f[0])) return Refused(AngleFault::kNotAngle, why);
     const std::string_view whole = f[0].substr(0, f[0].find('.'));
     const std::optional<double> d = FieldValue(whole);
-    if (!d) return std::nullopt;
+    if (!d) return Refused(AngleFault::kNotAngle, why);
     degrees = *d;
+    belowSixty = DmsFieldsBelowSixty(f[0]);
   } else if (f.size == 2 || f.size == 3) {
-    if (!AllDigits(f[0]) || !AllDigits(f[1]) || (f.size == 3 && !IsDecimalDigits(f[2]))) return std::nullopt;
+    if (!AllDigits(f[0]) || !AllDigits(f[1]) || (f.size == 3 && !IsDecimalDigits(f[2])))
+      return Refused(AngleFault::kNotAngle, why);
     const double scale[] = {1, 60, 3600};
     for (std::size_t k = 0; k < f.size; ++k) {
       const std::optional<double> v = FieldValue(f[k]);
-      if (!v) return std::nullopt;
+      if (!v) return Refused(AngleFault::kNotAngle, why);
       degrees += *v / scale[k];
+      if (k > 0 && !(*v < 60)) belowSixty = false;
     }
   } else {
-    return std::nullopt;
+    return Refused(AngleFault::kNotAngle, why);
   }
   // Beyond any angle a survey holds; also keeps every field inside an int.
-  if (!(degrees < 1e6)) return std::nullopt;
+  if (!(degrees < 1e6)) return Refused(AngleFault::kNotAngle, why);
+  if (!belowSixty) return Refused(AngleFault::kSixty, why);
   const double r = ParseUnsignedAngle(s);
   return neg ? -r : r;
+}
+
+namespace {
+
+// Whole millionths of the decimal text of digits `digits` (at most one "."),
+// the seventh and later decimals rounded half to even.
+long long Micro(std::string_view digits) {
+  const std::size_t dot = digits.find('.');
+  const std::string_view whole = digits.substr(0, dot);
+  std::string frac = dot == std::string_view::npos ? std::string() : std::string(digits.substr(dot + 1));
+  long long v = platform::ParseInt(whole);
+  for (int k = 0; k < 6; ++k) v = v * 10 + (k < static_cast<int>(frac.size()) ? frac[k] - '0' : 0);
+  if (frac.size() > 6) {
+    const int next = frac[6] - '0';
+    const bool beyond = frac.find_first_not_of('0', 7) != std::string::npos;
+    if (next > 5 || (next == 5 && (beyond || v % 2 != 0))) ++v;
+  }
+  return v;
+}
+
+}  // namespace
+
+std::optional<long long> ReadAngleMicroseconds(std::string_view text, AngleFault* why) {
+  if (!ReadAngleText(text, why)) return std::nullopt;
+  const std::string ascii = platform::FoldFullWidth(text);
+  bool neg = false;
+  const std::string_view s = Unsigned(ascii, &neg);
+  const AngleFields f = Fields(s, 3);
+  long long d = 0, m = 0, sec = 0;
+  if (f.size > 1) {
+    d = platform::ParseInt(f[0]);
+    m = platform::ParseInt(f[1]);
+    if (f.size > 2) sec = Micro(f[2]);
+  } else {
+    const std::size_t dot = s.find('.');
+    d = platform::ParseInt(s.substr(0, dot));
+    std::string frac = dot == std::string_view::npos ? std::string() : std::string(s.substr(dot + 1));
+    if (frac.size() < 4) frac += "0000";
+    m = platform::ParseInt(frac.substr(0, 2));
+    const std::string digits = frac.substr(2);
+    sec = Micro(digits.substr(0, 2) + "." + digits.substr(2));
+  }
+  const long long v = ((d * 60 + m) * 60) * 1000000 + sec;
+  return neg ? -v : v;
 }
 
 std::string AngleToText(double r, bool withBlanks, int decimals, bool keepSign) {

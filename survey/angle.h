@@ -34,19 +34,40 @@ double DmsToRadians(double dms);
 double RadiansToDms(double radians);
 
 // Angle text ("d m s", or "d.mmss") -> radians; "" gives 0; a leading "-"
-// negates. "12.3" is 12°30', "12.30155" 12°30'15.5". Any run of blanks separates
-// the sign and the fields, so the grid's "-  5 30 00" (degrees padded to three
-// places) is -5°30'. Unreadable parts read as 0 (atoi/atof rules).
+// negates, a leading "+" is read as no sign. "12.3" is 12°30', "12.30155"
+// 12°30'15.5". Any run of blanks separates the sign and the fields, so the grid's
+// "-  5 30 00" (degrees padded to three places) is -5°30'. Full-width digits, point,
+// signs and blanks read as their ASCII forms. Unreadable parts read as 0 (atoi/atof
+// rules).
 double ParseAngleText(const std::string& text);
 
+// Why the strict reader refused a text.
+enum class AngleFault {
+  kNone,
+  kNotAngle,  // not one angle of the forms below
+  kSixty,     // minutes or seconds of 60 or more: a typo, or decimal degrees typed
+};
+
+// How the input checks name a kSixty angle, after the field and the text typed.
+inline constexpr const char* kSixtyText = "的分、秒应小于60，可能是输错或输成了十进制度";
+
 // The strict reader for angles a computation uses. nullopt unless the whole text
-// (blanks around allowed) is one angle: an optional sign, then either d.mmss
-// (digits with at most one ".") or two or three blank-separated fields "d m" /
-// "d m s" of digits, the seconds with an optional fraction. Empty text, junk,
-// an exponent ("1e308"), "nan", "inf", a fourth field and angles of a million
-// degrees or more give nullopt. Minutes and seconds of 60 or more are read as
-// ParseAngleText reads them. Otherwise the value is exactly ParseAngleText's.
-std::optional<double> ReadAngleText(std::string_view text);
+// (blanks around allowed) is one angle: an optional sign ("-" or "+"), then either
+// d.mmss (digits with at most one ".") or two or three blank-separated fields
+// "d m" / "d m s" of digits, the seconds with an optional fraction, with minutes and
+// seconds below 60. Empty text, junk, an exponent ("1e308"), "nan", "inf", a fourth
+// field and angles of a million degrees or more give nullopt (kNotAngle); minutes or
+// seconds of 60 or more ("30.7500", "10 59 60") give nullopt (kSixty), since no text
+// the program writes has them. Full-width forms read as ASCII. Otherwise the value is
+// exactly ParseAngleText's. *why (when given) tells the reason.
+std::optional<double> ReadAngleText(std::string_view text, AngleFault* why = nullptr);
+
+// The angle of a text that ReadAngleText accepts, exactly: whole millionths of an
+// arc second (seconds digits beyond the sixth decimal rounded, a half to even).
+// Field books add, halve and average readings in these units, so that a mean of
+// 35.5″ is exactly a half and rounds by the book's rule instead of by binary noise.
+// nullopt (and *why) where ReadAngleText refuses the text.
+std::optional<long long> ReadAngleMicroseconds(std::string_view text, AngleFault* why = nullptr);
 
 // Radians -> text. decimals < 0: minutes form "ddd mm" / "ddd.mm" (rounded to the
 // minute, no sign). decimals >= 0: "ddd mm ss.s" (withBlanks) or "ddd.mmsss"

@@ -315,8 +315,9 @@ std::string CAuxView::CheckInputNumbers(const std::vector<ToolColumn>& cols) con
       const bool angle = type == table::kInputAngle || type == table::kInputSignedAngle;
       if (number && !platform::ReadNumber(text))
         out += RowPrefix(r) + "的" + InputFieldName(cols, j) + "不是数字\n";
-      else if (angle && !survey::ReadAngleText(text))
-        out += RowPrefix(r) + "的" + InputFieldName(cols, j) + "不是有效的角度\n";
+      else if (survey::AngleFault why{}; angle && !survey::ReadAngleText(text, &why))
+        out += RowPrefix(r) + "的" + InputFieldName(cols, j) +
+               (why == survey::AngleFault::kSixty ? "“" + text + "”" + survey::kSixtyText : "不是有效的角度") + "\n";
     }
   }
   return out;

@@ -83,3 +83,29 @@ TEST(Number, CommaDecimalLocaleChangesNothing) {
   EXPECT_DOUBLE_EQ(ParseDouble("1.5"), 1.5);
   std::setlocale(LC_ALL, saved.c_str());
 }
+
+// What a Chinese input method types in full-width mode reads as its ASCII form, in the
+// lenient and the strict readers; other characters stay as they are.
+TEST(Number, FullWidthFormsReadAsAscii) {
+  struct Case {
+    const char* typed;
+    const char* ascii;
+  };
+  const Case cases[] = {
+      {"２５４．７９５", "254.795"},   {"－１２３４", "-1234"},     {"＋５", "+5"},
+      {"　１．５　", " 1.5 "},         {"12３", "123"},            {"ｅ", "ｅ"},
+      {"点１", "点1"},                 {"１，５", "1，5"},          {"\xEF\xBC", "\xEF\xBC"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FoldFullWidth(c.typed), c.ascii) << c.typed;
+    EXPECT_EQ(ReadNumber(c.typed), ReadNumber(c.ascii)) << c.typed;
+    EXPECT_EQ(ParseDouble(c.typed), ParseDouble(c.ascii)) << c.typed;
+    EXPECT_EQ(ReadInteger(c.typed), ReadInteger(c.ascii)) << c.typed;
+    EXPECT_EQ(ParseInt(c.typed), ParseInt(c.ascii)) << c.typed;
+  }
+  EXPECT_EQ(ReadNumber("２５４．７９５"), 254.795);
+  EXPECT_EQ(ReadInteger("　－１２　"), -12);
+  EXPECT_EQ(FoldFullWidthChar(U'９'), U'9');
+  EXPECT_EQ(FoldFullWidthChar(U'\u3000'), U' ');
+  EXPECT_EQ(FoldFullWidthChar(U'Ａ'), U'Ａ');
+}

@@ -34,6 +34,9 @@ const Bad kBadAngles[] = {
     {"abc", "不是角度"},   {"nan", "不是角度"},      {"1e308", "不是角度"},
     {"12.5a", "不是角度"}, {"1 2 3 4", "不是角度"},  {"99999999999.0000", "超出范围"},
     {"400.0000", "超出范围"},
+    // Minutes or seconds of 60: a typo or decimal degrees, never a reading.
+    {"10 59 60", "的分、秒应小于60，可能是输错或输成了十进制度"},
+    {"30.7500", "的分、秒应小于60，可能是输错或输成了十进制度"},
 };
 
 // True when a cell other than the typed `typed` holds `what` (a written "inf").

@@ -97,21 +97,70 @@ TEST(Angle, ParsingTypedText) {
 // The strict reader: one angle or nothing, and the same value as the lenient one.
 TEST(Angle, StrictReadingRefusesWhatIsNotAnAngle) {
   const char* angles[] = {"12.3", "12", "-12 30 15.5", "12.30155", "  123 45  ", "-  5 30 00", "- 12 30 00",
-                          "-0.3", ".5", "12.", "0.00120", "359.595999", "10 59 60", "12 30", "999999.5959",
-                          "12 30 .5", "12 30 15."};
+                          "-0.3", ".5", "12.", "0.00120", "359.595999", "12 30", "999999.5959",
+                          "12 30 .5", "12 30 15.", "+5", "+225 00 03", "+ 123.4530"};
   for (const char* text : angles) {
     const std::optional<double> r = ReadAngleText(text);
     ASSERT_TRUE(r.has_value()) << text;
     EXPECT_EQ(*r, ParseAngleText(text)) << text;
   }
   const char* refused[] = {"", "   ", "-", "- ", "1e308", "1e3", "nan", "inf", "-inf", "Infinity", "abc", "7x.12",
-                           "12.3.4", "12 30 15 5", "12 3a", "12.5 30", "12 30.5 10", "12 30 1e5", "--5", "+5",
+                           "12.3.4", "12 30 15 5", "12 3a", "12.5 30", "12 30.5 10", "12 30 1e5", "--5", "+-5", "-+5",
                            "1000000", "1000000.0000", "0 60000000 0", "0 0 3600000000", "5,3",
                            "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
                            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"};
   for (const char* text : refused) EXPECT_FALSE(ReadAngleText(text).has_value()) << text;
+}
+
+// Minutes or seconds of 60 or more are no angle the program writes: a typo, or
+// decimal degrees typed where d.mmss was meant. The strict reader says which.
+TEST(Angle, StrictReadingNamesSixtyMinutesOrSeconds) {
+  using survey::AngleFault;
+  struct Case {
+    const char* text;
+    AngleFault why;
+  };
+  const Case cases[] = {
+      {"30.7500", AngleFault::kSixty},   {"30 75 00", AngleFault::kSixty},  {"30.5970", AngleFault::kSixty},
+      {"10 59 60", AngleFault::kSixty},  {"10 59 60.0", AngleFault::kSixty}, {"12.356", AngleFault::kSixty},
+      {"-0.6000", AngleFault::kSixty},   {"12 60", AngleFault::kSixty},     {"+30.75", AngleFault::kSixty},
+      {"10 59 59.99", AngleFault::kNone}, {"30.5959", AngleFault::kNone},   {"359.595999", AngleFault::kNone},
+      {"12.30567", AngleFault::kNone},   {"abc", AngleFault::kNotAngle},    {"1e3", AngleFault::kNotAngle},
+  };
+  for (const Case& c : cases) {
+    AngleFault why = AngleFault::kNone;
+    EXPECT_EQ(ReadAngleText(c.text, &why).has_value(), c.why == AngleFault::kNone) << c.text;
+    EXPECT_EQ(why, c.why) << c.text;
+  }
+}
+
+// A sign in front and the full-width forms an input method types read as the ASCII
+// angle, in the lenient and the strict reader alike; exactly in millionths of a second.
+TEST(Angle, PlusSignAndFullWidthFormsReadAsAscii) {
+  struct Case {
+    const char* text;
+    const char* ascii;
+    long long micro;
+  };
+  const Case cases[] = {
+      {"+225 00 03", "225 00 03", 810003000000LL},
+      {"+123.4530", "123.4530", 445530000000LL},
+      {"２５４．０７５９", "254.0759", 914879000000LL},
+      {"－１２　３０　１５．５", "-12 30 15.5", -45015500000LL},
+      {"＋５", "5", 18000000000LL},
+      {"　12 30 00　", "12 30 00", 45000000000LL},
+      {"0 00 00.0000005", "0 00 00.0000005", 0},   // a seventh decimal: half to even
+      {"0 00 00.0000015", "0 00 00.0000015", 2},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> r = ReadAngleText(c.text);
+    ASSERT_TRUE(r.has_value()) << c.text;
+    EXPECT_EQ(*r, ParseAngleText(c.ascii)) << c.text;
+    EXPECT_EQ(ParseAngleText(c.text), ParseAngleText(c.ascii)) << c.text;
+    EXPECT_EQ(survey::ReadAngleMicroseconds(c.text), c.micro) << c.text;
+  }
 }
 
 TEST(Angle, FormattingWithCarriesAndSigns) {

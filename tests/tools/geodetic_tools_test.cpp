@@ -32,13 +32,12 @@ const Ellipsoid kEllipsoids[] = {{1, 6378245, 298.3},
                                  {0, 6378388, 297.0}};
 
 std::string Dms(double deg) {
-  // d.mmss text of a decimal-degree value with 1e-7" resolution.
+  // "d m s" text of a decimal-degree value with 1e-7" resolution, rounded first so
+  // that no field shows 60.
   const double sign = deg < 0 ? -1 : 1;
-  double s = std::abs(deg) * 3600;
-  const int d = static_cast<int>(s / 3600);
-  s -= d * 3600;
-  const int m = static_cast<int>(s / 60);
-  s -= m * 60;
+  const long long units = std::llround(std::abs(deg) * 3600 * 1e7);
+  const long long d = units / (3600LL * 10000000), m = units / (60LL * 10000000) % 60;
+  const double s = static_cast<double>(units % (60LL * 10000000)) / 1e7;
   return (sign < 0 ? "-" : "") + std::to_string(d) + " " + std::to_string(m) + " " + platform::FormatFixed(s, 7);
 }
 

@@ -117,6 +117,49 @@ TEST(NumberFieldsTest, AngleTextsOfEitherFormPassAndOthersAreRefused) {
   }
 }
 
+// Minutes or seconds of 60 or more come from a job or a paste, never from the grid's
+// editor: a typo or decimal degrees typed as d.mmss. Named with the text typed.
+TEST(NumberFieldsTest, AnglesWithSixtyMinutesOrSecondsAreNamed) {
+  for (const char* text : {"10 59 60", "181.3060", "181.6000", "181 75 00", "-0.6000", "30.7500"}) {
+    Cells cells = ConnectingCells();
+    cells[2][1] = text;
+    platform::FakeMessagePort port;
+    EXPECT_EQ(Compute(0, cells), 0) << text;
+    ASSERT_EQ(port.Messages().size(), 1u) << text;
+    EXPECT_EQ(port.Messages()[0],
+              std::string("第3点(P1)的角度“") + text + "”的分、秒应小于60，可能是输错或输成了十进制度");
+  }
+}
+
+// The full-width forms a Chinese input method types, and a "+" in front, are read as
+// the ASCII text in every field: the job computes as it stands.
+TEST(NumberFieldsTest, PlusSignAndFullWidthFormsReadAsAscii) {
+  auto fullWidth = [](const std::string& ascii) {
+    std::string out;
+    for (char ch : ascii) {
+      if (ch >= '0' && ch <= '9') out += std::string("\xEF\xBC") + static_cast<char>(0x90 + (ch - '0'));
+      else if (ch == '.') out += "．";
+      else if (ch == '-') out += "－";
+      else if (ch == ' ') out += "　";
+      else out += ch;
+    }
+    return out;
+  };
+  for (const Field& f : kFields) {
+    const Cells cells = f.cells();
+    const std::string& text = cells[f.row][f.col];
+    for (const std::string& typed : {fullWidth(text), "+" + text, "＋" + fullWidth(text)}) {
+      if (text.empty() || text[0] == '-') continue;
+      Cells changed = cells;
+      changed[f.row][f.col] = typed;
+      platform::FakeMessagePort port;
+      EXPECT_EQ(Compute(f.type, changed), 1) << f.label << " " << typed;
+      EXPECT_TRUE(port.Messages().empty()) << f.label << " " << typed << ": "
+                                           << (port.Messages().empty() ? "" : port.Messages()[0]);
+    }
+  }
+}
+
 // An empty cell means "not given" where the traverse allows it: an empty H is a
 // point without height, not a height of 0.
 TEST(NumberFieldsTest, EmptyCellsStayNotGiven) {

@@ -82,8 +82,12 @@ constexpr NumberField kNumberFields[] = {
 // an empty text is "not given" and left to the checks that need it.
 int CTraverseJob::CheckRowNumbers(int row) {
   const CUnit& u = m_arrUnit[static_cast<std::size_t>(row)];
-  if (!u.angleText.empty() && !survey::ReadAngleText(u.angleText)) {
-    Say(Format("第%d点(%s)的角度不是数字", {row + 1, u.name}));
+  survey::AngleFault why = survey::AngleFault::kNone;
+  if (!u.angleText.empty() && !survey::ReadAngleText(u.angleText, &why)) {
+    if (why == survey::AngleFault::kSixty)
+      Say(Format("第%d点(%s)的角度“%s”", {row + 1, u.name, u.angleText}) + survey::kSixtyText);
+    else
+      Say(Format("第%d点(%s)的角度不是数字", {row + 1, u.name}));
     return 0;
   }
   for (const NumberField& f : kNumberFields) {
