@@ -72,6 +72,7 @@ bool AcceptsChar(int type, std::string_view textBefore, int caret, char32_t ch) 
   if (ch == 8) return true;
   if (ch == U',') return false;
   if (type < 1 || type > 6) return true;
+  ch = platform::FoldFullWidthChar(ch);  // an input method's full-width "１" is a "1"
   if (IsDigit(ch)) return true;
   std::string_view t = TrimLeft(textBefore);
   const bool blank = t.empty();
@@ -101,6 +102,12 @@ std::string FilterInsertedText(int type, std::string_view textBefore, int caret,
       continue;
     }
     std::string_view piece = inserted.substr(start, i - start);
+    // Number and angle cells take the ASCII form of a full-width character.
+    char ascii = 0;
+    if (type >= 1 && type <= 6 && platform::FoldFullWidthChar(cp) != cp) {
+      ascii = static_cast<char>(platform::FoldFullWidthChar(cp));
+      piece = std::string_view(&ascii, 1);
+    }
     text.insert(byte, piece);
     byte += piece.size();
     ++pos;
@@ -125,8 +132,19 @@ struct AngleFields {
   std::string deg, min, sec;
 };
 
+// An angle's text in ASCII without a leading "+" (which says nothing).
+std::string Unplussed(std::string_view input) {
+  std::string t = platform::FoldFullWidth(input);
+  EraseLeadingBlanks(t);
+  if (!t.empty() && t[0] == '+') {
+    t.erase(0, 1);
+    EraseLeadingBlanks(t);
+  }
+  return t;
+}
+
 AngleFields SplitAngleText(std::string_view input) {
-  std::string t(input);
+  std::string t = Unplussed(input);
   bool minus = false;
   if (!t.empty() && t[0] == '-') {
     minus = true;
@@ -182,7 +200,7 @@ AngleFields SplitAngleText(std::string_view input) {
 // behind their second digit, so "1234 5 6" would become 123°, "12 345 6" lose its
 // "5" and "1.5 30" read 15°.
 bool KeepsEveryDigit(std::string_view input) {
-  std::string t(input);
+  std::string t = Unplussed(input);
   if (!t.empty() && t[0] == '-') {
     t.erase(0, 1);
     EraseLeadingBlanks(t);
@@ -208,7 +226,7 @@ bool KeepsEveryDigit(std::string_view input) {
 
 bool EditTextAccepted(int type, std::string_view text) {
   if (type != kInputAngle && type != kInputSignedAngle) return true;
-  std::string t = Trim(text);
+  std::string t = Trim(platform::FoldFullWidth(text));
   StripCommas(t);
   t = Trim(t);
   if (t.empty()) return true;
@@ -238,7 +256,7 @@ std::string NormalizeAngleText(std::string_view input, bool padDegrees) {
 }
 
 std::string FinishEditText(int type, std::string_view text, bool padDegrees) {
-  std::string t = Trim(text);
+  std::string t = Trim(type >= 1 && type <= 6 ? platform::FoldFullWidth(text) : std::string(text));
   ReplaceAll(t, "｜", "|");
   ReplaceAll(t, "；", ";");
   ReplaceAll(t, "％", "%");

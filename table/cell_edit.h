@@ -23,11 +23,14 @@ enum InputType : int {
 // (a Unicode code point) typed into `textBefore` (UTF-8, the box's text before the
 // keystroke) with the caret before character `caret` (counted in characters).
 // Backspace (8) is always taken, "," never. A refused character beeps (the caller).
+// Number and angle types read a full-width digit, point, sign or blank as its ASCII
+// form (platform::FoldFullWidth).
 bool AcceptsChar(int inputType, std::string_view textBefore, int caret, char32_t ch);
 
 // Filters a block of text inserted at once (a paste into the editor, an input
 // method's commit): every character is tried in turn as if typed at the caret.
-// Returns the characters that pass; *refused is set when any was dropped.
+// Returns the characters that pass, full-width ones in a number or angle cell as
+// their ASCII forms; *refused is set when any was dropped.
 std::string FilterInsertedText(int inputType, std::string_view textBefore, int caret,
                                std::string_view inserted, bool* refused = nullptr);
 
@@ -46,8 +49,9 @@ std::string NormalizeAngleText(std::string_view text, bool padDegrees);
 bool EditTextAccepted(int inputType, std::string_view text);
 
 // What the edit box stores when it ends: blanks trimmed at both ends, the full-width
-// "｜", "；", "％" turned into "|", ";", "%", commas removed, and angles of types
-// 5 and 6 normalised.
+// "｜", "；", "％" turned into "|", ";", "%", in number and angle cells the full-width
+// digits, point, signs and blanks too, commas removed, and angles of types 5 and 6
+// normalised (a leading "+" dropped).
 std::string FinishEditText(int inputType, std::string_view text, bool padDegrees = true);
 
 // The combo box's rule: commas removed, blanks trimmed at both ends.

@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "platform/memory.h"
+#include "platform/number.h"
 #include "platform/ports.h"
 #include "platform/services.h"
+#include "table/cell_edit.h"
 #include "table/table_text.h"
 #include "table/table_view.h"
 
@@ -220,7 +222,11 @@ void CTableView::OnPaste() {
         if (answer == Ignore) break;
       }
       if (IsCellWritable(row, col)) {
-        Cell(row, col).text = std::move(items[static_cast<std::size_t>(j)]);
+        std::string& item = items[static_cast<std::size_t>(j)];
+        // A number or angle cell keeps the ASCII form of full-width digits and signs.
+        const int type = GetColumnInputType(col);
+        if (type >= kInputDigits && type <= kInputSignedAngle) item = platform::FoldFullWidth(item);
+        Cell(row, col).text = std::move(item);
         if (col > m_nCurCol) m_nCurCol = col;
       }
     }

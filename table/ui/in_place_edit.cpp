@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "platform/number.h"
 #include "platform/ports.h"
 #include "platform/services.h"
 #include "table/cell_edit.h"
@@ -171,6 +172,14 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
   for (char32_t ch : t.toUcs4()) {
     if (!AcceptChar(ch)) {
       platform::Messages().Beep();
+      return;
+    }
+  }
+  // A full-width digit typed into a number or angle cell goes in as its ASCII form.
+  if (inputType_ >= 1 && inputType_ <= 6) {
+    const std::string ascii = platform::FoldFullWidth(S(t));
+    if (ascii != S(t)) {
+      insert(Q(ascii));
       return;
     }
   }

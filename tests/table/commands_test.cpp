@@ -1,6 +1,7 @@
 // Clipboard, paste, undo and the row commands with their refusals.
 #include <gtest/gtest.h>
 
+#include "table/cell_edit.h"
 #include "table_fixture.h"
 
 using platform::Answer;
@@ -128,6 +129,18 @@ TEST_F(CommandTest, PasteIntoFixedRowsAsksOnlyWhereYesCanFill) {
     EXPECT_EQ(v.GetRowCount(), 4);
     EXPECT_EQ(v.GetCellText(4, 1), c.row4);
   }
+}
+
+// A paste from a document typed in full-width mode: number and angle cells take the
+// ASCII digits, point, signs and blanks; a text cell keeps what was pasted.
+TEST_F(CommandTest, PasteTakesFullWidthFormsAsAsciiInNumberAndAngleCells) {
+  v.SetColumnInputType(1, table::kInputText);
+  v.SetColumnInputType(2, table::kInputSignedDecimal);
+  v.SetColumnInputType(3, table::kInputSignedAngle);
+  services.clipboard.text = "Ｐ１\t－２５４．７９５\t１２３　４５　３０\r\n";
+  Select(1, 1, 1, 3);
+  v.OnPaste();
+  EXPECT_EQ(Row(1), "Ｐ１|-254.795|123 45 30");
 }
 
 TEST_F(CommandTest, PasteAnsweredNoFillsOnlyTheSelectedRows) {

@@ -51,7 +51,14 @@ TEST(CellFilter, CharactersEachInputTypeTakes) {
       {1, "12", 2, U'3', true},
       {1, "12", 2, U'-', false},
       {1, "12", 2, U'.', false},
-      {1, "", 0, U'１', false},  // full-width digit
+      {1, "", 0, U'１', true},   // full-width digit: an input method's "1"
+      {3, "1", 1, U'．', true},   // full-width point
+      {3, "1.5", 3, U'．', false},
+      {4, "", 0, U'－', true},    // full-width minus
+      {5, "12", 2, U'\u3000', true},  // ideographic blank between fields
+      {1, "", 0, U'\u3000', false},
+      {4, "", 0, U'＋', false},   // a "+" is not typed, full-width or not
+      {7, "", 0, U'１', true},
       {2, "", 0, U'-', true},
       {2, "  ", 2, U'-', true},   // blank text
       {2, "5", 1, U'-', false},   // after a digit
@@ -85,7 +92,25 @@ TEST(CellFilter, InsertedBlocksAreFilteredCharacterByCharacter) {
   EXPECT_TRUE(refused);
   EXPECT_EQ(table::FilterInsertedText(2, "", 0, "-12", &refused), "-12");
   EXPECT_FALSE(refused);
-  EXPECT_EQ(table::FilterInsertedText(1, "", 0, "１２3", &refused), "3");
+  // Full-width digits, point and blanks arrive as ASCII in number and angle cells,
+  // unchanged in text cells.
+  struct {
+    int type;
+    const char* inserted;
+    const char* passed;
+    bool refused;
+  } cases[] = {
+      {1, "１２3", "123", false},
+      {3, "２５４．７９５", "254.795", false},
+      {3, "２５４．７９５．", "254.795", true},
+      {6, "－１２　３０　１５．５", "-12 30 15.5", false},
+      {5, "１２，３", "123", true},
+      {7, "点１", "点１", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(table::FilterInsertedText(c.type, "", 0, c.inserted, &refused), c.passed) << c.inserted;
+    EXPECT_EQ(refused, c.refused) << c.inserted;
+  }
 }
 
 TEST(CellFilter, AnglesWithSixtyMinutesOrSecondsAreRefused) {
@@ -133,6 +158,17 @@ TEST(CellFilter, FinishingTheEditBox) {
   EXPECT_EQ(table::FinishEditText(5, " 123.4530 "), "123 45 30");
   EXPECT_EQ(table::FinishEditText(5, ""), "");
   EXPECT_EQ(table::FinishEditText(3, "12.5"), "12.5");
+  // A "+" in front of an angle says nothing; full-width forms are stored as ASCII in
+  // number and angle cells only.
+  EXPECT_EQ(table::FinishEditText(6, "+225 00 03"), "225 00 03");
+  EXPECT_EQ(table::FinishEditText(5, "+123.4530"), "123 45 30");
+  EXPECT_EQ(table::FinishEditText(5, "　１２３．４５３０　"), "123 45 30");
+  EXPECT_EQ(table::FinishEditText(6, "－０．３"), "-  0 30 00");
+  EXPECT_EQ(table::FinishEditText(4, "２５４．７９５"), "254.795");
+  EXPECT_EQ(table::FinishEditText(7, "Ｐ１"), "Ｐ１");
+  EXPECT_TRUE(table::EditTextAccepted(5, "+123.4530"));
+  EXPECT_TRUE(table::EditTextAccepted(5, "１２３．４５３０"));
+  EXPECT_FALSE(table::EditTextAccepted(5, "３０．７５００"));
   EXPECT_EQ(table::FinishComboText(" 日期：2024,01 "), "日期：202401");
 }
 

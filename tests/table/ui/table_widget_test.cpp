@@ -216,9 +216,37 @@ TEST_F(GridTest, RefusedCharactersBeepAndStayOut) {
   EXPECT_EQ(port_.Beeps(), 3);
 }
 
+// Keys typed with an input method in full-width mode: digits, point and blank go
+// in as ASCII, without a beep, and the angle is stored normalised.
+TEST_F(GridTest, FullWidthKeysGoInAsAscii) {
+  // Key events carrying full-width text (QTest's key helpers take ASCII only).
+  auto type = [](QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+    }
+  };
+  Click(1, 3);  // digits only
+  ASSERT_TRUE(grid_->Edit()->isVisible());
+  port_.Clear();
+  type(grid_->Edit(), QStringLiteral("２５４"));
+  EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("254"));
+  EXPECT_EQ(port_.Beeps(), 0);
+  QTest::keyClick(grid_->Edit(), Qt::Key_Escape);
+  Settle();
+  Click(2, 2);  // angle
+  ASSERT_TRUE(grid_->Edit()->isVisible());
+  type(grid_->Edit(), QStringLiteral("１２３．４５３０"));
+  EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("123.4530"));
+  QTest::keyClick(grid_->Edit(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(view_.GetCellText(2, 2), "123 45 30");
+  EXPECT_EQ(port_.Beeps(), 0);
+}
+
 TEST_F(GridTest, InputMethodCommitPassesTheFilter) {
-  // An IME commit on the grid opens the editor; full-width digits and the comma
-  // are refused in a digits column.
+  // An IME commit on the grid opens the editor; full-width digits arrive as ASCII
+  // digits and the comma is refused in a digits column.
   view_.SelectCell(2, 3);
   grid_->setFocus();
   port_.Clear();
@@ -226,7 +254,7 @@ TEST_F(GridTest, InputMethodCommitPassesTheFilter) {
   ime.setCommitString(QStringLiteral("１２,3"));
   QApplication::sendEvent(grid_, &ime);
   ASSERT_TRUE(grid_->Edit()->isVisible());
-  EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("3"));
+  EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("123"));
   EXPECT_GE(port_.Beeps(), 1);
 
   // Chinese typed through an IME into a text column arrives whole.
@@ -244,7 +272,7 @@ TEST_F(GridTest, InputMethodCommitPassesTheFilter) {
   EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("测站"));
   other_->setFocus();
   Settle();
-  EXPECT_EQ(view_.GetCellText(2, 3), "3");
+  EXPECT_EQ(view_.GetCellText(2, 3), "123");
   EXPECT_EQ(view_.GetCellText(4, 1), "测站");
 }
 
