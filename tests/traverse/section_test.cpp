@@ -295,12 +295,12 @@ TEST(TraverseSectionTest, UnusableCustomEllipsoidIsReported) {
   EXPECT_DOUBLE_EQ(d.scheme.m_dEllipInvF, 298.257222101);
   EXPECT_EQ(port.Messages(),
             (std::vector<std::string>{"计算方案中的“自定义椭球扁率分母”超出范围（1），已改用298.257222101。"}));
-  // A sound one, or an unusable one under a preset, says nothing.
+  // A sound one says nothing, under a preset too.
   port.Clear();
   Read({app::kTraverseBanner, "[计算方案]", "坐标系:0", "自定义椭球长半轴:6378245", "自定义椭球扁率分母:298.3",
         "[计算方案结束]", "----------------------------"});
-  Read({app::kTraverseBanner, "[计算方案]", "坐标系:2", "自定义椭球扁率分母:1", "[计算方案结束]",
-        "----------------------------"});
+  Read({app::kTraverseBanner, "[计算方案]", "坐标系:2", "自定义椭球长半轴:6378245", "自定义椭球扁率分母:298.3",
+        "[计算方案结束]", "----------------------------"});
   EXPECT_TRUE(port.Messages().empty());
 }
 
@@ -387,8 +387,8 @@ TEST(TraverseSectionTest, ValuesNotTakenAsTheyStandAreNamed) {
        [](const t::TraverseSectionData& d) { return double(d.scheme.m_bRigorous); }, 1},
       {{"坐标系:0", "自定义椭球长半轴:6378245x"}, "计算方案中的“自定义椭球长半轴”不是数字（6378245x），已改用6378137。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dEllipA; }, 6378137},
-      // Under a preset the custom figures are not used: only text that is no number is named.
-      {{"坐标系:3", "自定义椭球扁率分母:1"}, "",
+      // Under a preset the custom figures follow the same rule.
+      {{"坐标系:3", "自定义椭球扁率分母:1"}, "计算方案中的“自定义椭球扁率分母”超出范围（1），已改用298.257222101。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dEllipInvF; }, 298.257222101},
       {{"坐标系:3", "自定义椭球扁率分母:x"}, "计算方案中的“自定义椭球扁率分母”不是数字（x），已改用298.257222101。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dEllipInvF; }, 298.257222101},
@@ -410,6 +410,39 @@ TEST(TraverseSectionTest, ValuesNotTakenAsTheyStandAreNamed) {
     const t::TraverseSectionData d = Read(lines);
     EXPECT_EQ(port.Messages(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     EXPECT_DOUBLE_EQ(c.value(d), c.expected);
+  }
+}
+
+// A custom ellipsoid figure that is none is named with the value used, by one rule
+// whether its text is no number, a zero in disguise or out of range, and whichever
+// coordinate system the scheme uses.
+TEST(TraverseSectionTest, CustomEllipsoidFiguresFollowOneRangeRule) {
+  struct {
+    const char* key;
+    const char* text;
+    const char* kind;
+    const char* used;
+  } figures[] = {
+      {"自定义椭球长半轴", "-0", "超出范围（-0）", "6378137"},
+      {"自定义椭球长半轴", "1e-400", "超出范围（1e-400）", "6378137"},
+      {"自定义椭球长半轴", "nan", "不是数字（nan）", "6378137"},
+      {"自定义椭球长半轴", "1", "超出范围（1）", "6378137"},
+      {"自定义椭球扁率分母", "-0", "超出范围（-0）", "298.257222101"},
+      {"自定义椭球扁率分母", "1e-400", "超出范围（1e-400）", "298.257222101"},
+      {"自定义椭球扁率分母", "nan", "不是数字（nan）", "298.257222101"},
+  };
+  for (const char* system : {"0", "2", "3"}) {
+    for (const auto& f : figures) {
+      platform::FakeMessagePort port;
+      const t::TraverseSectionData d =
+          Read({app::kTraverseBanner, "[计算方案]", std::string("坐标系:") + system, std::string(f.key) + ":" + f.text,
+                "[计算方案结束]", "----------------------------"});
+      EXPECT_EQ(port.Messages(), (std::vector<std::string>{std::string("计算方案中的“") + f.key + "”" + f.kind +
+                                                           "，已改用" + f.used + "。"}))
+          << "坐标系 " << system << " " << f.key << " " << f.text;
+      EXPECT_DOUBLE_EQ(d.scheme.m_dEllipA, 6378137);
+      EXPECT_DOUBLE_EQ(d.scheme.m_dEllipInvF, 298.257222101);
+    }
   }
 }
 

@@ -179,14 +179,11 @@ void ApplyKeyLine(const std::map<std::string, Key>& keys, const std::string& lin
 }
 
 // After the values were folded into their ranges: the values taken that changed.
-// The custom ellipsoid counts only while it is chosen: under a preset its figures
-// are not used, and the defaults that replace damaged ones change nothing.
+// The custom ellipsoid's figures follow the one rule under a preset too: the job
+// keeps them for when "自定义" is chosen, and the next save writes the value used.
 void MarkFolded(KeysRead& read, const TraverseSectionData& d) {
   for (KeyRead& r : read) {
     if (!r.set || r.key->Value(d) == r.taken) continue;
-    if (d.scheme.m_nEllipsoid != 0 &&
-        (r.key->schemeDbl == &SchemeValues::m_dEllipA || r.key->schemeDbl == &SchemeValues::m_dEllipInvF))
-      continue;
     r.folded = true;
   }
 }
