@@ -112,6 +112,16 @@ double DmsToRadians(double x) {
   return x < 0 ? -r : r;
 }
 
+bool DmsNumberBelowSixty(double x) {
+  if (!std::isfinite(x)) return true;  // left to the range checks
+  const double ax = std::fabs(x);
+  const double d = std::floor(ax + 0.001);
+  const double rest = (ax - d) * 100;
+  const double m = std::floor(rest + 0.001);
+  // Seconds as the six decimals a d.mmss number can carry show them.
+  return m < 60 && std::round((rest - m) * 100 * 1e6) < 60e6;
+}
+
 double RadiansToDms(double r) {
   if (!std::isfinite(r)) return kNaN;
   double a = std::fabs(r);

@@ -51,6 +51,11 @@ enum class AngleFault {
 // How the input checks name a kSixty angle, after the field and the text typed.
 inline constexpr const char* kSixtyText = "的分、秒应小于60，可能是输错或输成了十进制度";
 
+// False for a d.mmss number (split as DmsToRadians splits it) whose minutes or
+// seconds are 60 or more ("114.7500", "30.5970"): the settings that hold such numbers
+// refuse them as the strict reader refuses such text.
+bool DmsNumberBelowSixty(double dms);
+
 // The strict reader for angles a computation uses. nullopt unless the whole text
 // (blanks around allowed) is one angle: an optional sign ("-" or "+"), then either
 // d.mmss (digits with at most one ".") or two or three blank-separated fields

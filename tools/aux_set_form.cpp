@@ -1,5 +1,7 @@
 #include "tools/aux_set_form.h"
 
+#include "survey/angle.h"
+#include "survey/format.h"
 #include "tools/aux_view.h"
 
 namespace tools {
@@ -44,6 +46,17 @@ std::string CAuxSetForm::Validate() const {
   if (outside(ellipsoidA, 6300000, 7000000)) return "请输入一个介于 6300000 和 7000000 之间的数。";
   if (outside(ellipsoidInvF, 200, 400)) return "请输入一个介于 200 和 400 之间的数。";
   if (outside(centreLatitude, 0, 90)) return "请输入一个介于 0 和 90 之间的数。";
+  // A d.mmss figure with 60 minutes or seconds is a typo or decimal degrees.
+  const struct {
+    int id;
+    double value;
+    const char* name;
+  } dms[] = {{1034, meridian1, page == kPageZoneChange ? "换带前中央子午线经度" : "中央子午线经度"},
+             {1036, meridian2, "换带后中央子午线经度"},
+             {1095, centreLatitude, "测区中心纬度"}};
+  for (const auto& f : dms)
+    if (Enabled(f.id) && !survey::DmsNumberBelowSixty(f.value))
+      return std::string(f.name) + "（" + survey::FormatNumber(f.value, -1) + "）" + survey::kSixtyText + "。";
   if (page == kPageFourParams && !FourScaleUsable(fourParams[3]))
     return "四参数中的尺度输入不当。可直接输入，也可以由公共点解算。";
   return "";

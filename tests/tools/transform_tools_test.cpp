@@ -276,4 +276,32 @@ TEST(SettingsForm, PagesEnableAndOkChecks) {
   EXPECT_FALSE(f.Validate().empty());
 }
 
+// The meridians and the centre latitude are typed as d.mmss: 60 minutes or seconds
+// there is a typo or decimal degrees, refused by name where the page shows the field.
+TEST(AuxSetForm, DmsSettingsWithSixtyMinutesOrSecondsAreRefused) {
+  struct Case {
+    int page;
+    double meridian1, meridian2, latitude;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kPageGauss, 114.75, 0, 30, "中央子午线经度（114.75）的分、秒应小于60，可能是输错或输成了十进制度。"},
+      {kPageGauss, 114.5970, 0, 30, "中央子午线经度（114.597）的分、秒应小于60，可能是输错或输成了十进制度。"},
+      {kPageZoneChange, 114, 117.6, 30, "换带后中央子午线经度（117.6）的分、秒应小于60，可能是输错或输成了十进制度。"},
+      {kPageZoneChange, 114.7, 117, 30, "换带前中央子午线经度（114.7）的分、秒应小于60，可能是输错或输成了十进制度。"},
+      {kPageGeocentric, 0, 0, 30.75, "测区中心纬度（30.75）的分、秒应小于60，可能是输错或输成了十进制度。"},
+      {kPageGauss, 114.5959, 0, 30.3, ""},
+      {kPageGauss, 114.30, 117.75, 30, ""},  // the second meridian is not on this page
+      {kPageHeighting, 114.75, 0, 30, ""},   // nor is the first
+  };
+  for (const Case& c : cases) {
+    CAuxSetForm f;
+    f.page = c.page;
+    f.meridian1 = c.meridian1;
+    f.meridian2 = c.meridian2;
+    f.centreLatitude = c.latitude;
+    EXPECT_EQ(f.Validate(), c.message) << c.page << " " << c.meridian1 << " " << c.meridian2 << " " << c.latitude;
+  }
+}
+
 }  // namespace
