@@ -39,9 +39,6 @@ std::string Pad(Wide v, std::size_t width, char fill) {
   return s;
 }
 
-// Whole units of 10^-decimals of v, rounded once (half to even).
-Wide Scaled(const Ratio& v, int decimals) { return RoundHalfEven(v.num * Pow10(decimals), v.den); }
-
 }  // namespace
 
 Ratio Ratio::Of(Wide n, Wide d) {
@@ -56,10 +53,47 @@ Ratio Ratio::Of(Wide n, Wide d) {
   return r;
 }
 
-Ratio operator+(const Ratio& a, const Ratio& b) { return Ratio::Of(a.num * b.den + b.num * a.den, a.den * b.den); }
-Ratio operator-(const Ratio& a, const Ratio& b) { return Ratio::Of(a.num * b.den - b.num * a.den, a.den * b.den); }
-Ratio operator*(const Ratio& a, const Ratio& b) { return Ratio::Of(a.num * b.num, a.den * b.den); }
-Ratio operator/(const Ratio& a, const Ratio& b) { return Ratio::Of(a.num * b.den, a.den * b.num); }
+namespace {
+
+// A value beyond the exact range (only a damaged job gets there) is carried on
+// through its double, to 1e-9.
+Ratio Approximate(double v) {
+  if (!std::isfinite(v)) return {};
+  if (!(std::fabs(v) < 9e9)) return Ratio(std::llround(std::clamp(v, -9e18, 9e18)));
+  return Ratio::Of(static_cast<Wide>(std::llround(v * 1e9)), Pow10(9));
+}
+
+bool Mul(Wide a, Wide b, Wide* out) { return !__builtin_mul_overflow(a, b, out); }
+
+// a/ad + sign * b/bd, exactly when it fits.
+Ratio Sum(const Ratio& a, const Ratio& b, int sign) {
+  Wide x, y, d, n;
+  if (Mul(a.num, b.den, &x) && Mul(b.num, a.den, &y) && Mul(a.den, b.den, &d) &&
+      !__builtin_add_overflow(x, sign * y, &n))
+    return Ratio::Of(n, d);
+  return Approximate(a.ToDouble() + sign * b.ToDouble());
+}
+
+}  // namespace
+
+Ratio operator+(const Ratio& a, const Ratio& b) { return Sum(a, b, 1); }
+Ratio operator-(const Ratio& a, const Ratio& b) { return Sum(a, b, -1); }
+Ratio operator*(const Ratio& a, const Ratio& b) {
+  Wide n, d;
+  if (Mul(a.num, b.num, &n) && Mul(a.den, b.den, &d)) return Ratio::Of(n, d);
+  return Approximate(a.ToDouble() * b.ToDouble());
+}
+Ratio operator/(const Ratio& a, const Ratio& b) {
+  Wide n, d;
+  if (b.num == 0) return {};
+  if (Mul(a.num, b.den, &n) && Mul(a.den, b.num, &d)) return Ratio::Of(n, d);
+  return Approximate(a.ToDouble() / b.ToDouble());
+}
+bool operator<(const Ratio& a, const Ratio& b) {
+  Wide x, y;
+  if (Mul(a.num, b.den, &x) && Mul(b.num, a.den, &y)) return x < y;
+  return a.ToDouble() < b.ToDouble();
+}
 
 Wide RoundHalfEven(Wide num, Wide den) {
   Wide q = num / den, r = num % den;
@@ -67,8 +101,8 @@ Wide RoundHalfEven(Wide num, Wide den) {
     q -= 1;
     r += den;
   }
-  const Wide twice = 2 * r;
-  if (twice > den || (twice == den && q % 2 != 0)) ++q;
+  const Wide rest = den - r;  // compared with r: twice r would overflow near the top
+  if (r > rest || (r == rest && q % 2 != 0)) ++q;
   return q;
 }
 
@@ -96,11 +130,9 @@ Ratio ExactNumber(std::string_view text) {
     }
   }
   const std::size_t rest = t.find_first_not_of(" \t", i);
-  if (!any || rest != std::string::npos) {
-    // An exponent, many digits, or text the books read as 0.
-    const double v = platform::ParseDouble(t);
-    if (!(std::fabs(v) < 1e9)) return Ratio(std::llround(std::clamp(v, -9e18, 9e18)));
-    return Ratio::Of(static_cast<Wide>(std::llround(v * 1e9)), Pow10(9));
+  if (!any || rest != std::string::npos || decimals > 9) {
+    // An exponent, many digits or decimals, or text the books read as 0.
+    return Approximate(platform::ParseDouble(t));
   }
   return Ratio::Of(neg ? -mantissa : mantissa, Pow10(decimals));
 }
@@ -112,7 +144,13 @@ Ratio ExactSetting(double v) {
 
 std::string FixedText(const Ratio& v, int decimals) {
   decimals = std::clamp(decimals, 0, 15);
-  const Wide units = Scaled(v, decimals);
+  Wide scaled;
+  if (!Mul(v.num, Pow10(decimals), &scaled)) {
+    std::string s = platform::FormatFixed(v.ToDouble(), decimals);
+    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
+    return s;
+  }
+  const Wide units = RoundHalfEven(scaled, v.den);
   const Wide mag = units < 0 ? -units : units;
   const Wide p = Pow10(decimals);
   std::string s = Digits(mag / p);
@@ -136,7 +174,11 @@ std::string TrimmedText(const Ratio& v) {
 }
 
 Ratio FoldCircle(const Ratio& micro) {
-  const Wide circle = static_cast<Wide>(kCircle) * micro.den;
+  Wide circle;
+  if (!Mul(kCircle, micro.den, &circle)) {
+    const double folded = std::fmod(micro.ToDouble(), double(kCircle));
+    return Approximate(folded < 0 ? folded + double(kCircle) : folded);
+  }
   Wide n = micro.num % circle;
   if (n < 0) n += circle;
   return Ratio::Of(n, micro.den);
@@ -148,13 +190,17 @@ std::string AngleText(const Ratio& micro, int decimals) {
   const Ratio a = FoldCircle(micro);
   if (decimals < 0) {
     // The minute form: whole minutes, the carry into the degree, 360° shown as 0.
-    Wide minutes = RoundHalfEven(a.num, a.den * 60 * kMicro) % (360 * 60);
+    Wide per;
+    if (!Mul(a.den, 60 * kMicro, &per)) return survey::AngleToText(MicroToRadians(a), true, decimals, false);
+    Wide minutes = RoundHalfEven(a.num, per) % (360 * 60);
     return Pad(minutes / 60, 3, ' ') + " " + Pad(minutes % 60, 2, '0');
   }
   decimals = std::min(decimals, 15);
   const Wide p = Pow10(decimals);
   // Units of the last shown digit of the seconds, folded again after the rounding.
-  Wide units = RoundHalfEven(a.num * p, a.den * kMicro) % (static_cast<Wide>(360 * 3600) * p);
+  Wide scaled, per;
+  if (!Mul(a.num, p, &scaled) || !Mul(a.den, kMicro, &per)) return survey::AngleToText(MicroToRadians(a), true, decimals, false);
+  Wide units = RoundHalfEven(scaled, per) % (static_cast<Wide>(360 * 3600) * p);
   const Wide perMinute = 60 * p, perDegree = 3600 * p;
   const Wide d = units / perDegree;
   units %= perDegree;

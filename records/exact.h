@@ -11,7 +11,9 @@
 // the rule of the paper books.
 //
 // Range: readings of at most kMaxReading (1e9) with up to 9 decimals; every
-// fraction is kept in lowest terms in 128 bits, far beyond the books' sums.
+// fraction is kept in lowest terms in 128 bits, far beyond the books' sums. A
+// figure that would leave 128 bits (only a damaged job's) goes on through its
+// double, to 1e-9, and is never undefined.
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,7 @@ struct Ratio {
   friend Ratio operator*(const Ratio& a, const Ratio& b);
   friend Ratio operator/(const Ratio& a, const Ratio& b);  // b not zero
   friend Ratio operator-(const Ratio& a) { return Of(-a.num, a.den); }
-  friend bool operator<(const Ratio& a, const Ratio& b) { return a.num * b.den < b.num * a.den; }
+  friend bool operator<(const Ratio& a, const Ratio& b);
   friend bool operator==(const Ratio& a, const Ratio& b) { return a.num == b.num && a.den == b.den; }
   Ratio& operator+=(const Ratio& b) { return *this = *this + b; }
   Ratio& operator-=(const Ratio& b) { return *this = *this - b; }
@@ -47,8 +49,9 @@ struct Ratio {
 Wide RoundHalfEven(Wide num, Wide den);
 
 // A number cell as the booker typed it ("1.5235", "-0.500", "1523", full-width forms
-// too), exactly; a text with an exponent or more than 18 digits is taken through its
-// double value, to 1e-9. Text that is no number reads as 0 (as the books read it).
+// too), exactly; a text with an exponent, more than 18 digits or more than 9 decimals
+// is taken through its double value, to 1e-9. Text that is no number reads as 0 (as
+// the books read it).
 Ratio ExactNumber(std::string_view text);
 
 // A double of the settings (EDM constant, staff constant) as the shortest decimal
