@@ -247,9 +247,9 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
                 !read(vr, true, setField(ti, k, "垂直角盘右读数"), &r))
               return false;
             const Ratio &VL = l.exact, &VR = r.exact;
-            const Ratio half(2), quarter(records::kCircle / 4);
-            pg.At(c + t, 8) = records::SecondsText((VL + VR - records::kCircle) / half, dec.angle);
-            vertical[ti].AddPlain(((VR - 3 * quarter) + (quarter - VL)) / half);
+            const Ratio two(2), quarter(records::kCircle / 4);  // 90°
+            pg.At(c + t, 8) = records::SecondsText((VL + VR - records::kCircle) / two, dec.angle);
+            vertical[ti].AddPlain(((VR - 3 * quarter) + (quarter - VL)) / two);
           } else if (!vl.empty() || !vr.empty()) {
             msg.ShowMessage(title + station + " 测站的垂直角第" + records::Int(k + 1) + "测回数据不全");
             return false;

@@ -4,7 +4,6 @@
 // as "d.mmss" or "d mm ss.s") of a size a field book can hold. Anything else stops
 // the computation with a message naming the page, the station and the field, so no
 // junk, "nan", "inf" or overflow reads as 0 or writes "inf" into the books.
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -80,7 +79,9 @@ inline CellValue ReadAngleCell(const std::string& text) {
     if (why == survey::AngleFault::kNotAngle && IsOversizedAngle(text)) c.error = "超出范围";
     return c;
   }
-  if (*micro > 361LL * 3600 * 1000000 - 1 || *micro < -(361LL * 3600 * 1000000 - 1)) {
+  // A degree field of at most 360: below 361° in millionths of a second.
+  constexpr long long kBeyond = 361LL * 3600 * kMicro;
+  if (*micro >= kBeyond || *micro <= -kBeyond) {
     c.error = "超出范围";
     return c;
   }
