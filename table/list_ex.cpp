@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/number.h"
 #include "survey/format.h"
 
 namespace {
@@ -358,7 +359,9 @@ void CListEx::Paste(const std::string& clip, const std::function<bool(const std:
         if (asked < 0) asked = ask && ask(kOverflowQuestion) ? 1 : 0;
         if (asked == 0) continue;
       }
-      SetItemText(r, c, lines[i][j]);
+      // A number or angle column keeps the ASCII form of full-width digits and signs.
+      const int type = Column(c).type;
+      SetItemText(r, c, type >= 1 && type <= 6 ? platform::FoldFullWidth(lines[i][j]) : lines[i][j]);
       wrote = true;
       lastRow = r;
       lastCol = std::max(lastCol, c);

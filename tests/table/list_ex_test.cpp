@@ -98,6 +98,15 @@ TEST_F(ListFixture, PasteIntoTheInputRowAppendsRows) {
   EXPECT_EQ(codes.back(), CListEx::kContentsChanged);
 }
 
+// Full-width digits and signs pasted into a number column arrive as ASCII; a text
+// column keeps them.
+TEST_F(ListFixture, PasteTakesFullWidthFormsAsAsciiInNumberColumns) {
+  list.Select(0, 1);
+  list.Paste("Ｐ１\t－１２．５", [](const std::string&) { return true; });
+  EXPECT_EQ(list.GetItemText(0, 1), "Ｐ１");
+  EXPECT_EQ(list.GetItemText(0, 2), "-12.5");
+}
+
 TEST(ListEx, PasteKeepsEveryLineAfterABlankLine) {
   struct Case {
     const char* clip;
