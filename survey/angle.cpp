@@ -150,6 +150,16 @@ std::string_view SkipBlanks(std::string_view s) {
   return s;
 }
 
+// The text itself, or its ASCII form (kept in *store) when it holds full-width forms.
+std::string_view Ascii(std::string_view text, std::string* store) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      *store = platform::FoldFullWidth(text);
+      return *store;
+    }
+  return text;
+}
+
 // The text of an angle without its sign: a leading "-" or "+" is taken off with the
 // blanks after it (the grid pads degrees to three places: "-  5 30 00").
 std::string_view Unsigned(std::string_view s, bool* negative) {
@@ -226,9 +236,9 @@ double ParseUnsignedAngle(std::string_view s) {
 }  // namespace
 
 double ParseAngleText(const std::string& text) {
-  const std::string ascii = platform::FoldFullWidth(text);
+  std::string store;
   bool neg = false;
-  const double r = ParseUnsignedAngle(Unsigned(ascii, &neg));
+  const double r = ParseUnsignedAngle(Unsigned(Ascii(text, &store), &neg));
   return neg ? -r : r;
 }
 
@@ -252,9 +262,9 @@ std::optional<double> Refused(AngleFault fault, AngleFault* why) {
 
 std::optional<double> ReadAngleText(std::string_view text, AngleFault* why) {
   if (why) *why = AngleFault::kNone;
-  const std::string ascii = platform::FoldFullWidth(text);
+  std::string store;
   bool neg = false;
-  const std::string_view s = Unsigned(ascii, &neg);
+  const std::string_view s = Unsigned(Ascii(text, &store), &neg);
   const AngleFields f = Fields(s, 4);
   double degrees = 0;
   bool belowSixty = true;
@@ -307,9 +317,9 @@ long long Micro(std::string_view digits) {
 
 std::optional<long long> ReadAngleMicroseconds(std::string_view text, AngleFault* why) {
   if (!ReadAngleText(text, why)) return std::nullopt;
-  const std::string ascii = platform::FoldFullWidth(text);
+  std::string store;
   bool neg = false;
-  const std::string_view s = Unsigned(ascii, &neg);
+  const std::string_view s = Unsigned(Ascii(text, &store), &neg);
   const AngleFields f = Fields(s, 3);
   long long d = 0, m = 0, sec = 0;
   if (f.size > 1) {
