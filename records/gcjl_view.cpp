@@ -635,6 +635,7 @@ const table::PrintPlan& CGcJlView::OnBeginPrinting(const table::PrintDevice& dev
   plan.rowsPerPage = GetRowCount();
   plan.padRows = 0;
   plan.firstRows.assign(static_cast<std::size_t>(pages), 1);
+  plan.pageRows.assign(static_cast<std::size_t>(pages), GetRowCount());
   return plan;
 }
 

@@ -120,6 +120,9 @@ class CGcJlView : public CTableView, public records::IFieldBooks {
  protected:
   void PaintOverlay(table::ICanvas& canvas, const table::CTableLayout& layout, bool forPrint, int page,
                     int pages) override;
+  // The page footer of a book takes a row under the table; a book page prints whole.
+  int PrintRowsBelow() const override { return PageFooterText().empty() ? 0 : 1; }
+  int LeastPrintRows() const override { return m_bPrintingBook ? GetRowCount() : 0; }
 
  private:
   bool ShowPageImpl(const std::string& key, int page, bool keepUndo);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gbk.h"
+#include "platform/number.h"
 #include "table/table_view.h"
 
 using namespace table;
@@ -19,7 +20,7 @@ std::string PageText(int page, int pages) {
 
 // ---- widths and rectangles ------------------------------------------------------
 
-void CTableView::ComputeWidths(CTableLayout& l, bool forPrint) const {
+void CTableView::ComputeWidths(CTableLayout& l, bool forPrint, double widenTo) const {
   const int m = GetColCount(), n = GetRowCount();
   const int cw = GetCharWidth();
   l.width.assign(static_cast<std::size_t>(m) + 1, 0);
@@ -43,7 +44,7 @@ void CTableView::ComputeWidths(CTableLayout& l, bool forPrint) const {
   for (int j = 1; j <= m; ++j) l.width[j] = (len[j] + (tight ? 1 : 3)) * cw;
   for (int j = 1; j <= m; ++j) l.right[j] = l.right[j - 1] + l.width[j];
   if (tight && m > 0) {
-    int extra = static_cast<int>((m_plan.tableWidth - l.right[m]) / m);
+    int extra = static_cast<int>((widenTo - l.right[m]) / m);
     if (extra > 0) {
       for (int j = 1; j <= m; ++j) l.width[j] += extra;
       for (int j = 1; j <= m; ++j) l.right[j] = l.right[j - 1] + l.width[j];
@@ -73,7 +74,7 @@ void CTableView::LayoutInto(CTableLayout& l, int firstRow, int rowsPerPage, bool
   const int hL = m_nHeaderLines, LA = std::clamp(m_nLinesAbove, 0, 3);
   l.xOrigin = forPrint ? 60 : 60 - m_nHScroll;
   if (forPrint)
-    l.yOrigin = (hL + LA + 2) * H + static_cast<int>(m_nMarginTop * m_nFontHeight / m_dPrintHeight);
+    l.yOrigin = (hL + LA + 2) * H + static_cast<int>(m_nMarginTop * m_nFontHeight / m_plan.printHeight);
   else
     l.yOrigin = (hL + LA + 2) * H + 2 * m_nBandHeight;
   const int xo = l.xOrigin, yo = l.yOrigin;
@@ -142,7 +143,8 @@ void CTableView::LayoutInto(CTableLayout& l, int firstRow, int rowsPerPage, bool
 int CTableView::RecalcLayout(int firstRow, int rowsPerPage, bool forPrint) {
   if (GetRowCount() + (forPrint ? m_plan.padRows : 0) <= 0) return 1;
   if (forPrint) {
-    if (!m_bPrinting || m_printLayout.right.size() != m_columns.size()) ComputeWidths(m_printLayout, true);
+    if (!m_bPrinting || m_printLayout.right.size() != m_columns.size())
+      ComputeWidths(m_printLayout, true, m_plan.tableWidth);
     LayoutInto(m_printLayout, firstRow, rowsPerPage, true);
     return 1;
   }
@@ -456,29 +458,115 @@ void CTableView::DrawFrame(ICanvas& c) {
 
 // ---- printing -------------------------------------------------------------------
 
-PrintPlan CTableView::PaginateFor(int paperHeightMm, int paperWidthMm) const {
+namespace {
+// Where the header items of a line end, from the x origin (as LayoutInto places them).
+int ItemLineEnd(const std::array<std::string, 12>& items, int first, int W, int cw) {
+  const int T = W / 3;
+  int start = 0, end = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int len = platform::GbkWidth(items[static_cast<std::size_t>(first + k)]);
+    end = k == 0 ? std::max(T, (len + 2) * cw) : std::max((k + 1) * T, start + (len + 2) * cw);
+    start = end + 5;
+  }
+  return end;
+}
+
+// A print height as the user reads it: "10", "4.2".
+std::string MmText(double mm) {
+  std::string t = platform::FormatFixed(mm, 1);
+  if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
+  return t;
+}
+}  // namespace
+
+std::pair<int, int> CTableView::PrintSpan(const CTableLayout& l) const {
+  const int m = GetColCount();
+  const int W = m > 0 && static_cast<int>(l.right.size()) > m ? l.right[static_cast<std::size_t>(m)] : 0;
+  int left = 0, right = W;
+  for (int k = 0; k < std::clamp(m_nLinesAbove, 0, 3); ++k)
+    right = std::max(right, ItemLineEnd(m_header, 3 * k, W, l.cw));
+  if (m_nLineBelow > 0) right = std::max(right, ItemLineEnd(m_header, 9, W, l.cw));
+  // The title is centred over the table in a font 4 pixels taller.
+  const int title = platform::GbkWidth(m_strTitle) * (m_nFontHeight + 5) / 2;
+  if (title > W) {
+    left = std::min(left, (W - title) / 2);
+    right = std::max(right, (W + title + 1) / 2);
+  }
+  return {left, right};
+}
+
+int CTableView::PageLinesHeight(bool lastPage) const {
+  const int H = m_nRowHeight;
+  int lines = (m_nHeaderLines + std::clamp(m_nLinesAbove, 0, 3) + 2) * H;  // title, items, column headers
+  if (lastPage) lines += m_nSignLines * H;
+  if (m_nLineBelow > 0) lines += 5 + H;
+  return lines + std::max(0, PrintRowsBelow()) * H;
+}
+
+double CTableView::FitPrintHeight(int paperHeightMm, int paperWidthMm) const {
+  const double P0 = m_dPrintHeight;
+  const int F = m_nFontHeight, H = m_nRowHeight;
+  if (F <= 0 || P0 <= 0 || H <= 0 || GetColCount() == 0) return P0;
+  double P = P0;
+  // Across: the table at its narrowest, compressed as far as the setting allows.
+  CTableLayout l;
+  l.cw = GetCharWidth();
+  ComputeWidths(l, true);
+  const auto [left, right] = PrintSpan(l);
+  const double across = paperWidthMm - m_nMarginLeft - m_nMarginRight;
+  const double least = m_bFitWidth ? 0.5 : 1.0;
+  if (right > left && across > 0) P = std::min(P, F * across / (least * (right - left)));
+  // Down: the least rows of a page with every line printed around them.
+  const double down = paperHeightMm - m_nMarginTop - m_nMarginBottom;
+  if (GetRowCount() > 0 && down > 0) {
+    const int rows = LeastPrintRows();
+    const int need = rows > 0 ? PageLinesHeight(true) + rows * H
+                              : std::max(PageLinesHeight(false) + 2 * H,
+                                         PageLinesHeight(true) + (HasStaggeredColumn() ? 2 : 1) * H);
+    P = std::min(P, F * down / need);
+  }
+  if (P < P0) P = std::max(0.1, std::floor(P * 10 + 1e-9) / 10);
+  return P;
+}
+
+PrintPlan CTableView::PaginateFor(int paperHeightMm, int paperWidthMm, double printHeight) const {
   PrintPlan p;
+  const double P = printHeight > 0 ? printHeight : m_dPrintHeight;
   p.paperHeightMm = paperHeightMm;
   p.paperWidthMm = paperWidthMm;
-  p.rowHeightMm = m_nFontHeight > 0 ? m_nRowHeight * m_dPrintHeight / m_nFontHeight : 0;
-  p.tableWidth = m_nFontHeight * (p.paperWidthMm - m_nMarginLeft - m_nMarginRight) / m_dPrintHeight;
+  p.printHeight = P;
+  p.rowHeightMm = m_nFontHeight > 0 ? m_nRowHeight * P / m_nFontHeight : 0;
+  p.tableWidth = m_nFontHeight * (p.paperWidthMm - m_nMarginLeft - m_nMarginRight) / P;
   const int n = GetRowCount();
   const bool stagger = HasStaggeredColumn();
   p.rowsPerPage = 0;
   p.pages = 1;
-  if (n > 0) {
-    int rpp = static_cast<int>(m_nFontHeight * (p.paperHeightMm - m_nMarginTop - m_nMarginBottom) / m_dPrintHeight /
-                               m_nRowHeight) -
-              m_nHeaderLines - m_nLineBelow - m_nLinesAbove - 2;
-    rpp = std::max(2, rpp);
-    p.rowsPerPage = rpp;
-    p.pages = (n - 1) / rpp + 1;
-    if (p.pages > 1 && stagger) p.pages = (n - rpp - 1) / (rpp - 1) + 2;
-    // Rows the pages really hold: after the first, each staggered page repeats the
-    // previous page's last row.
-    const int capacity = stagger ? rpp + (rpp - 1) * (p.pages - 1) : rpp * p.pages;
-    if (m_bPadRows) p.padRows = std::max(0, capacity - m_nSignLines - n);
-    for (int k = 1; k <= p.pages; ++k) p.firstRows.push_back((stagger ? rpp - 1 : rpp) * (k - 1) + 1);
+  if (n <= 0) return p;
+  const int H = std::max(1, m_nRowHeight);
+  const double height = m_nFontHeight * (p.paperHeightMm - m_nMarginTop - m_nMarginBottom) / P;
+  // A full page, and the last one, which also holds the signature block.
+  const int rpp = std::max(2, static_cast<int>(std::floor((height - PageLinesHeight(false)) / H + 1e-9)));
+  const int lastRows =
+      std::clamp(static_cast<int>(std::floor((height - PageLinesHeight(true)) / H + 1e-9)), stagger ? 2 : 1, rpp);
+  p.rowsPerPage = rpp;
+  // After the first, each staggered page repeats the previous page's last row.
+  for (int first = 1;;) {
+    const int left = n - first + 1;
+    if (left <= lastRows) {
+      p.firstRows.push_back(first);
+      p.pageRows.push_back(left);
+      break;
+    }
+    // The rows would fit but not with the signature: one row at least goes over.
+    const int rows = std::max(stagger ? 2 : 1, std::min(rpp, left - 1));
+    p.firstRows.push_back(first);
+    p.pageRows.push_back(rows);
+    first += stagger ? rows - 1 : rows;
+  }
+  p.pages = static_cast<int>(p.firstRows.size());
+  if (m_bPadRows) {
+    p.padRows = std::max(0, lastRows - p.pageRows.back());
+    p.pageRows.back() += p.padRows;
   }
   return p;
 }
@@ -490,18 +578,21 @@ const PrintPlan& CTableView::OnBeginPrinting(const PrintDevice& dev) {
     height = static_cast<int>(dev.physHeight * 25.4 / dev.dpiY + 0.1);
     width = static_cast<int>(dev.physWidth * 25.4 / dev.dpiX + 0.1);
   }
-  PrintPlan p = PaginateFor(height, width);
-  p.scale = (dev.dpiY / 25.4) * m_dPrintHeight / m_nFontHeight;
+  const double P = FitPrintHeight(height, width);
+  PrintPlan p = PaginateFor(height, width, P);
+  p.scale = (dev.dpiY / 25.4) * P / m_nFontHeight;
+  if (P < m_dPrintHeight)
+    p.note = "打印字高" + MmText(m_dPrintHeight) + "毫米时表格超出纸张的页边距，本次按打印字高" + MmText(P) + "毫米打印。";
   m_plan = p;
   m_printDevice = dev;
   m_bPrinting = false;  // widths for the paper are computed afresh
-  ComputeWidths(m_printLayout, true);
+  ComputeWidths(m_printLayout, true, m_plan.tableWidth);
   m_bPrinting = true;
   return m_plan;
 }
 
 void CTableView::RefreshPrintWidths() {
-  if (m_bPrinting) ComputeWidths(m_printLayout, true);
+  if (m_bPrinting) ComputeWidths(m_printLayout, true, m_plan.tableWidth);
 }
 
 PageTransform CTableView::OnPrepareDC(int page) {
@@ -509,25 +600,28 @@ PageTransform CTableView::OnPrepareDC(int page) {
   if (!m_bPrinting) return t;
   page = std::clamp(page, 1, std::max(1, m_plan.pages));
   m_nPrintPage = page;
-  const int first = page <= static_cast<int>(m_plan.firstRows.size()) ? m_plan.firstRows[page - 1] : 1;
-  RecalcLayout(first, std::max(1, m_plan.rowsPerPage), true);
+  const auto k = static_cast<std::size_t>(page - 1);
+  const int first = k < m_plan.firstRows.size() ? m_plan.firstRows[k] : 1;
+  const int rows = k < m_plan.pageRows.size() ? m_plan.pageRows[k] : m_plan.rowsPerPage;
+  RecalcLayout(first, std::max(1, rows), true);
   const int m = GetColCount();
   const double right = m > 0 ? m_printLayout.right[m] : 0;
   const int xo = m_printLayout.xOrigin;
   const double scale = m_plan.scale;
-  if (m_bFitWidth && right > 0) {
-    const double e = std::clamp(m_plan.tableWidth / right, 0.5, 1.0);
-    t.scaleX = static_cast<int>(scale * e * 1000) / 1000.0;
-    t.scaleY = static_cast<int>(scale * 1000) / 1000.0;
-    t.originX = static_cast<int>((m_printDevice.width - (right + 2 * xo) * scale * e +
-                                  (m_nMarginLeft - m_nMarginRight) * scale * m_nFontHeight / m_dPrintHeight) *
-                                 0.5);
-    t.originY = -m_printDevice.physOffsetY;
-  } else {
-    t.scaleX = t.scaleY = static_cast<int>(scale * 1000) / 1000.0;
-    t.originX = static_cast<int>((m_printDevice.width - (right + 2 * xo) * scale) * 0.5);
-    t.originY = 0;
-  }
+  const auto [left, end] = PrintSpan(m_printLayout);
+  const double span = end - left;
+  double e = 1;
+  if (m_bFitWidth && right > 0) e = std::clamp(m_plan.tableWidth / right, 0.5, 1.0);
+  // A page wider than the plan's (another page of a book) is narrowed, not cut off.
+  if (span * e > m_plan.tableWidth + 0.5 && m_plan.tableWidth > 0) e = m_plan.tableWidth / span;
+  t.scaleX = static_cast<int>(scale * e * 1000) / 1000.0;
+  t.scaleY = static_cast<int>(scale * 1000) / 1000.0;
+  // The contents are centred between the margins, measured from the paper's edges.
+  const double mmPx = scale * m_nFontHeight / m_plan.printHeight;
+  t.originX = static_cast<int>((m_printDevice.width - (2 * (xo + left) + span) * scale * e +
+                                (m_nMarginLeft - m_nMarginRight) * mmPx) *
+                               0.5);
+  t.originY = -m_printDevice.physOffsetY;
   return t;
 }
 

@@ -14,6 +14,7 @@
 // override it, re-read the table (unlocking new input rows) and call the base.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/canvas.h"
@@ -120,10 +121,15 @@ struct PrintPlan {
   double scale = 1;            // table pixels -> device pixels
   double rowHeightMm = 0;      // one table row on paper
   double tableWidth = 640;     // table width for printing, table pixels
-  int rowsPerPage = 0;
+  // Character height on paper, mm: the table's, or smaller when the table would
+  // otherwise leave the paper's margins; `note` then tells the user so.
+  double printHeight = 3;
+  std::string note;
+  int rowsPerPage = 0;         // rows of a full page
   int pages = 1;
   int padRows = 0;             // empty rows printed after the last row
   std::vector<int> firstRows;  // first row of each page
+  std::vector<int> pageRows;   // rows each page shows, the last one's pad rows included
 };
 
 // Where everything lies: computed from the model by RecalcLayout, kept apart for
@@ -291,8 +297,16 @@ class CTableView {
   // before calling the base, and restores its own state after the base's OnEndPrinting.
   virtual const table::PrintPlan& OnBeginPrinting(const table::PrintDevice& device);
   // The pages of the table on paper of this size with the view's margins (the plan
-  // without a device: no scale); the document export splits by it.
-  table::PrintPlan PaginateFor(int paperHeightMm, int paperWidthMm) const;
+  // without a device: no scale), at `printHeight` mm (0: the table's). Every line a
+  // page prints counts: the title, the header items, the column headers, the rows,
+  // the line below and whatever the view paints under the table; the signature
+  // block goes on the last page with at least its last row.
+  table::PrintPlan PaginateFor(int paperHeightMm, int paperWidthMm, double printHeight = 0) const;
+  // The print height at which the table keeps within the margins of this paper: the
+  // table's own, or a smaller one (to 0.1 mm) when the table is wider than the paper
+  // allows (compressed to half with the fit-width setting) or a page cannot hold its
+  // least rows.
+  double FitPrintHeight(int paperHeightMm, int paperWidthMm) const;
   const table::PrintPlan& GetPrintPlan() const { return m_plan; }
   const table::CTableLayout& PrintLayout() const { return m_printLayout; }
   // Lays out page p (1-based) and returns its transform to device pixels.
@@ -434,6 +448,11 @@ class CTableView {
   // for one); the layout is the one just painted.
   virtual void PaintOverlay(table::ICanvas& /*canvas*/, const table::CTableLayout& /*layout*/, bool /*forPrint*/,
                             int /*page*/, int /*pages*/) {}
+  // Rows of text the view paints under the table on every page (PaintOverlay).
+  virtual int PrintRowsBelow() const { return 0; }
+  // Rows a printed page must hold at once (0: two, and the last row with the
+  // signature); a view printing whole pages of its own asks for all of them.
+  virtual int LeastPrintRows() const { return 0; }
   // For views that print other contents page by page (see OnBeginPrinting).
   table::PrintPlan& MutablePrintPlan() { return m_plan; }
   // The print widths again, after the grid was filled with another page's texts.
@@ -454,7 +473,13 @@ class CTableView {
   void CheckCol(int col) const;
   void MakeRows(int from, int to);  // appends rows so that rows 1..to exist
   void MarkTextChanged();
-  void ComputeWidths(table::CTableLayout& l, bool forPrint) const;
+  // Column widths; printing with the fit-width setting widens them to `widenTo`.
+  void ComputeWidths(table::CTableLayout& l, bool forPrint, double widenTo = 0) const;
+  // Where the printed page's contents lie across, relative to the x origin: the
+  // table, the header items running past it, a title wider than the table.
+  std::pair<int, int> PrintSpan(const table::CTableLayout& l) const;
+  // Table pixels a page prints besides its rows (the last page: with the signature).
+  int PageLinesHeight(bool lastPage) const;
   void LayoutInto(table::CTableLayout& l, int firstRow, int rowsPerPage, bool forPrint) const;
   void Paint(table::ICanvas& c, const table::CTableLayout& l, bool forPrint, int page, int pages);
   void DrawItemLine(table::ICanvas& c, const table::CTableLayout& l, int first, bool forPrint, int page,

@@ -18,6 +18,7 @@
 #include "table/ui/button_st.h"
 #include "table/ui/in_place_edit.h"
 #include "platform/commands.h"
+#include "platform/ports.h"
 #include "table/ui/qt_canvas.h"
 #include "table/ui/table_print.h"
 #include "table/ui/table_set_dlg.h"
@@ -267,10 +268,20 @@ void CTableWidget::ShowContextMenu(const QPoint& local, const QPoint& global) {
   if (id) RunCommand(id);
 }
 
+namespace {
+// A table the paper cannot hold at its print height prints smaller: the user is told
+// before anything goes to the printer.
+table::PrintPlan PlanAndTell(CTableView& view, QPrinter& printer) {
+  const table::PrintPlan plan = table_ui::PlanFor(view, printer);
+  if (!plan.note.empty()) platform::Messages().ShowMessage(plan.note, platform::MsgIcon::Information);
+  return plan;
+}
+}  // namespace
+
 void CTableWidget::Print() {
   if (!view_->CommitEditor()) return;
   QPrinter& printer = table_ui::SessionPrinter();
-  const table::PrintPlan plan = table_ui::PlanFor(*view_, printer);
+  const table::PrintPlan plan = PlanAndTell(*view_, printer);
   QPrintDialog dialog(&printer, this);
   dialog.setMinMax(1, std::max(1, plan.pages));
   dialog.setFromTo(1, std::max(1, plan.pages));
@@ -285,6 +296,7 @@ void CTableWidget::PrintDirect() {
   if (!view_->CommitEditor()) return;
   QPrinter& printer = table_ui::SessionPrinter();
   printer.setPrintRange(QPrinter::AllPages);
+  PlanAndTell(*view_, printer);
   table_ui::PrintTable(*view_, printer);
   update();
 }
@@ -293,6 +305,7 @@ void CTableWidget::PrintPreview() {
   if (!view_->CommitEditor()) return;
   QPrinter& printer = table_ui::SessionPrinter();
   printer.setPrintRange(QPrinter::AllPages);
+  PlanAndTell(*view_, printer);
   QPrintPreviewDialog dialog(&printer, this);
   dialog.setWindowTitle(QStringLiteral("打印预览"));
   connect(&dialog, &QPrintPreviewDialog::paintRequested, this,

@@ -2,6 +2,7 @@
 // button band is 22 pixels, so the screen's y origin is (2 + 1 + 2) × 20 + 44.
 #include <gtest/gtest.h>
 
+#include "platform/number.h"
 #include "table_fixture.h"
 
 using table::Rect;
@@ -30,8 +31,10 @@ class LayoutTest : public ::testing::Test {
     v.SetCellText(3, 3, "1.5");
     v.RecalcLayout();
   }
-  // 254 dpi: 10 pixels a millimetre; 210 × 220 mm gives 30 rows a page.
-  static table::PrintDevice Paper(int widthMm = 210, int heightMm = 220) {
+  // 254 dpi: 10 pixels a millimetre; 210 × 222 mm gives 30 rows a page: 12 × 182 / 3
+  // = 728 pixels less title, item line, 2 header lines (5 × 20) and the line below
+  // 5 pixels under the rows (25).
+  static table::PrintDevice Paper(int widthMm = 210, int heightMm = 222) {
     table::PrintDevice d;
     d.dpiX = d.dpiY = 254;
     d.physWidth = widthMm * 10;
@@ -195,6 +198,57 @@ TEST_F(LayoutTest, PrintPlanOfPlainAndStaggeredTables) {
   }
 }
 
+// The signature block prints under the last row on the last page: a page that could
+// hold the rows but not the block hands its last row on, and nothing a page prints
+// runs into the bottom margin (808 of 888 table pixels: 12 × 222 / 3 less 12 × 20 / 3).
+TEST_F(LayoutTest, SignatureBlockCountsInTheRowsOfTheLastPage) {
+  struct Case {
+    int rows;
+    bool stagger;
+    std::vector<int> firstRows;
+  } cases[] = {
+      {28, false, {1}},          // 28 rows and 2 signature lines fill the 30 of a page
+      {29, false, {1, 29}},      // the last row goes over with the block
+      {58, false, {1, 31}},
+      {59, false, {1, 31, 59}},
+      {29, true, {1, 28}},       // a staggered page repeats the row before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + (c.stagger ? " staggered" : ""));
+    BuildSample(c.rows);
+    v.SetColumnStagger(3, c.stagger);
+    v.SetSignatureTexts(2, "备注", "说明一", "说明二");
+    const table::PrintPlan& plan = v.OnBeginPrinting(Paper());
+    EXPECT_EQ(plan.rowsPerPage, 30);
+    EXPECT_EQ(plan.firstRows, c.firstRows);
+    EXPECT_TRUE(plan.note.empty());
+    for (int p = 1; p <= plan.pages; ++p) {
+      RecordingCanvas page;
+      v.OnPrint(page, p);
+      EXPECT_EQ(page.FindText("说明二") != nullptr, p == plan.pages) << "page " << p;
+      for (const Op& o : page.ops) {
+        if (o.kind != Op::Text) continue;
+        EXPECT_LE(o.rect.bottom, 808) << "page " << p << ": " << o.text;
+      }
+    }
+    v.OnEndPrinting();
+  }
+}
+
+// A page that cannot hold two rows with its lines at the table's print height is
+// printed smaller; the plan says so.
+TEST_F(LayoutTest, PageTooLowForTwoRowsPrintsSmaller) {
+  BuildSample(10);
+  v.m_nMarginTop = v.m_nMarginBottom = 95;  // 12 × 32 / 3 = 128 pixels: under 125 + 2 × 20
+  const table::PrintPlan& plan = v.OnBeginPrinting(Paper());
+  EXPECT_DOUBLE_EQ(plan.printHeight, 2.3);  // 12 × 32 / 165 = 2.33
+  EXPECT_EQ(plan.rowsPerPage, 2);
+  EXPECT_EQ(plan.pages, 5);
+  EXPECT_EQ(plan.note, "打印字高3毫米时表格超出纸张的页边距，本次按打印字高2.3毫米打印。");
+  v.OnEndPrinting();
+  v.m_nMarginTop = v.m_nMarginBottom = 20;
+}
+
 TEST_F(LayoutTest, PadRowsFillTheLastPageWithoutTouchingTheTable) {
   BuildSample(70);
   v.m_bPadRows = true;
@@ -252,22 +306,45 @@ TEST_F(LayoutTest, PrintWidthsAndFitToPaper) {
   v.OnEndPrinting();
   v.m_nMarginLeft = v.m_nMarginRight = 20;
 
-  // A table twice as wide as the paper is compressed to half.
+  // A table twice as wide as the paper is compressed to half: 4 × 342 = 1368 on
+  // paper 211 mm wide, table width 12 × 171 / 3 = 684.
   v.NewTable(3, 4, "宽表", true);
   for (int j = 1; j <= 4; ++j) v.SetColumnHeader(j, "", "", 0, 56);  // (56 + 1) × 6 = 342 each
-  v.OnBeginPrinting(Paper());
+  EXPECT_TRUE(v.OnBeginPrinting(Paper(211)).note.empty());
   t = v.OnPrepareDC(1);
   EXPECT_DOUBLE_EQ(t.scaleX, 1.25);
   EXPECT_DOUBLE_EQ(t.scaleY, 2.5);
   v.OnEndPrinting();
+}
 
-  v.m_bFitWidth = false;
-  v.OnBeginPrinting(Paper());
-  t = v.OnPrepareDC(1);
-  EXPECT_DOUBLE_EQ(t.scaleX, 2.5);
-  // width (56 + 3) × 6 × 4 = 1416; (2100 - (1416 + 120) × 2.5) / 2
-  EXPECT_EQ(t.originX, static_cast<int>((2100 - 1536 * 2.5) * 0.5));
-  v.OnEndPrinting();
+// A table the paper cannot hold at its print height, even compressed to half (fit
+// width) or at all (own width), prints smaller, within the margins, and says so.
+TEST_F(LayoutTest, TableWiderThanThePaperPrintsSmallerWithinTheMargins) {
+  v.NewTable(3, 4, "宽表", true);
+  for (int j = 1; j <= 4; ++j) v.SetColumnHeader(j, "", "", 0, 56);
+  struct Case {
+    bool fit;
+    double printHeight;  // 12 × 170 / (0.5 × 1368) = 2.98; 12 × 170 / 1416 = 1.44
+    double scaleX;
+    // scale 10 × P / 12 pixels a table pixel; fit width: e = (12 × 170 / P) / 1368
+  } cases[] = {{true, 2.9, 1700.0 / 1368}, {false, 1.4, 10 * 1.4 / 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fit ? "fit width" : "own width");
+    v.m_bFitWidth = c.fit;
+    const table::PrintPlan& plan = v.OnBeginPrinting(Paper());
+    EXPECT_DOUBLE_EQ(plan.printHeight, c.printHeight);
+    EXPECT_EQ(plan.note, "打印字高3毫米时表格超出纸张的页边距，本次按打印字高" + platform::FormatFixed(c.printHeight, 1) +
+                             "毫米打印。");
+    const auto t = v.OnPrepareDC(1);
+    EXPECT_NEAR(t.scaleX, c.scaleX, 0.001);
+    const table::CTableLayout& l = v.PrintLayout();
+    const double left = t.originX + l.xOrigin * t.scaleX, right = t.originX + (l.xOrigin + l.right[4]) * t.scaleX;
+    EXPECT_GE(left, 200 - 1) << "20 mm left margin";
+    EXPECT_LE(right, 2100 - 200 + 1) << "20 mm right margin";
+    EXPECT_NEAR(left + right, 2100, 2) << "centred";
+    v.OnEndPrinting();
+  }
+  v.m_bFitWidth = true;
 }
 
 TEST_F(LayoutTest, PageNumberTemplatePrintsRealNumbers) {

@@ -23,6 +23,7 @@
 #include "table/ui/grid_host.h"
 #include "table/ui/table_print.h"
 #include "table/ui/table_widget.h"
+#include "tests/table/ui/pdf_words.h"
 #include "tests/table/ui/qt_app.h"
 
 namespace {
@@ -72,9 +73,10 @@ class PrintTest : public ::testing::Test {
     TestApp();
     ASSERT_TRUE(dir_.isValid());
     view_.SetFont(12, 3.0);
-    // Landscape A4 with 15 mm top and bottom margins holds 30 rows a page:
-    // int(12 x (210 - 30) / 3 / 20) - 2 header lines - 1 - 1 - 2 = 30.
-    view_.m_nMarginTop = view_.m_nMarginBottom = 15;
+    // Landscape A4 with 14 mm top and bottom margins holds 30 rows a page:
+    // int((12 x (210 - 28) / 3 - 5) / 20) - 2 header lines - 1 - 1 - 2 = 30 (the
+    // line below lies 5 pixels under the rows).
+    view_.m_nMarginTop = view_.m_nMarginBottom = 14;
   }
   table::PrintPlan PrintTo(const QString& file) {
     QPrinter printer(QPrinter::HighResolution);
@@ -235,6 +237,36 @@ TEST_F(PrintTest, EachPrintCommandOfAViewOpensItsOwnDialog) {
     EXPECT_EQ(QFile::exists(file), c.prints);
   }
   EXPECT_FALSE(grid.RunPrintCommand(platform::ID_FILE_SAVE));
+}
+
+// A table far wider than the paper, printed directly without fitting the width: the
+// user is told the print height it prints at, and no word leaves the margins.
+TEST_F(PrintTest, WideTableIsToldAndPrintsInsideTheMargins) {
+  view_.NewTable(4, 12, "宽表", true);
+  for (int j = 1; j <= 12; ++j) {
+    view_.SetColumnHeader(j, "列" + std::to_string(j), "", 0, 20);
+    for (int r = 1; r <= 4; ++r) view_.SetCellText(r, j, "R" + std::to_string(r) + "C" + std::to_string(j));
+  }
+  view_.m_bFitWidth = false;
+  CTableWidget grid(&view_);
+  QPrinter& session = table_ui::SessionPrinter();
+  session.setOutputFormat(QPrinter::PdfFormat);
+  session.setPageSize(QPageSize(QPageSize::A4));
+  session.setPageOrientation(QPageLayout::Portrait);
+  const QString file = dir_.filePath(QStringLiteral("wide.pdf"));
+  session.setOutputFileName(file);
+  grid.PrintDirect();
+  // 12 columns of (20 + 3) × 6 = 1656 pixels on 170 mm: 12 × 170 / 1656 = 1.23 mm.
+  EXPECT_EQ(port_.Messages(),
+            std::vector<std::string>{"打印字高3毫米时表格超出纸张的页边距，本次按打印字高1.2毫米打印。"});
+  const pdftest::PdfText pdf = pdftest::ReadPdfText(file);
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  EXPECT_TRUE(pdf.PageHas(0, QStringLiteral("R4C12")));
+  EXPECT_TRUE(pdf.PageHas(0, QStringLiteral("R1C1")));
+  EXPECT_EQ(pdftest::WordsOutside(pdf, view_.m_nMarginTop, view_.m_nMarginBottom, view_.m_nMarginLeft,
+                                  view_.m_nMarginRight),
+            std::vector<std::string>{});
+  view_.m_bFitWidth = true;
 }
 
 }  // namespace
