@@ -5,6 +5,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "platform/gbk.h"
 #include "platform/ports.h"
 #include "records/gcjl_ports.h"
 #include "records/shb_set_form.h"
@@ -676,6 +677,17 @@ bool CGcJlView::WriteTextFile(const std::string& path, int format, std::string* 
   std::vector<std::string> lines;
   if (!ForEachBookPage([&] {
         std::vector<std::string> page = table::TextExportLines(*this, format);
+        // The page footer as the print has it: right-aligned under the table; the
+        // comma-separated rows carry the cells alone.
+        const std::string footer = PageFooterText();
+        if (format == table::kTextTable) {
+          int width = 0;
+          for (const std::string& l : page) width = std::max(width, platform::GbkWidth(l));
+          page.push_back(std::string(static_cast<std::size_t>(std::max(0, width - platform::GbkWidth(footer))), ' ') +
+                         footer);
+        } else if (format == table::kTextCsv) {
+          page.push_back(std::string(static_cast<std::size_t>(std::max(0, GetColCount() - 1)), ',') + footer);
+        }
         lines.insert(lines.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
       }))
     return CTableView::WriteTextFile(path, format, error);
@@ -704,6 +716,7 @@ bool CGcJlView::ExportToWord(bool keepRowOffset) {
   auto tables = s.Kept<std::vector<table::OdtTable>>();
   const bool book = ForEachBookPage([&] {
     std::vector<table::OdtTable> page = table::BuildOdtTables(*this, m_bWordSplitPages, keepRowOffset);
+    for (table::OdtTable& t : page) t.footer = PageFooterText();
     tables.insert(tables.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
   });
   if (!book) return CTableView::ExportToWord(keepRowOffset);

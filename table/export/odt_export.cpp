@@ -448,6 +448,15 @@ OdtBody Content(const std::vector<OdtTable>& tables, const std::string& prefix, 
       }
       body += "</text:p>";
     }
+    if (!t.footer.empty()) {
+      const std::string right = styles.Get("right" + Pt(t.fontPt) + lineHeight, "P",
+                                           "style:family=\"paragraph\"><style:paragraph-properties "
+                                           "fo:text-align=\"end\"" + lineHeight + kNoSpacing + "/>" +
+                                               FontProps(t.fontPt, false));
+      body += "<text:p text:style-name=\"" + right + "\">";
+      Text(body, t.footer);
+      body += "</text:p>";
+    }
   }
 
   return {styles.Xml(), std::move(body)};

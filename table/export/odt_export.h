@@ -37,6 +37,7 @@ struct OdtTable {
   std::string title;
   std::vector<std::vector<std::string>> above;  // header-item lines above, three items each
   std::vector<std::string> below;               // the item line below (empty: none)
+  std::string footer;                           // a line right-aligned under it all (a page number)
   int headerRows = 0;                           // the first rows repeat on every page
   std::vector<std::vector<OdtCell>> rows;
   std::vector<bool> halfRows;                   // rows of half height (the row-offset mode)

@@ -116,4 +116,51 @@ TEST_F(BookExports, TextHoldsEveryPageInTurn) {
   ExpectPage2Shown();
 }
 
+// Each page's footer "第 N 页 共 M 页", as the screen and the print show it, follows
+// that page's table in the text table, the CSV file and the document (split per page
+// or one table a page).
+TEST_F(BookExports, EveryPageCarriesItsPageNumber) {
+  struct Case {
+    const char* name;
+    int format;  // a text format, or -1 split document, -2 one table a page
+  } cases[] = {{"text table", table::kTextTable}, {"csv", table::kTextCsv}, {"document", -1}, {"one table", -2}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    if (c.format >= 0) {
+      const std::string path = dir.File("numbered" + std::to_string(n++) + ".txt");
+      std::string error;
+      ASSERT_TRUE(view.WriteTextFile(path, c.format, &error)) << error;
+      const auto bytes = platform::ReadFileBytes(path);
+      ASSERT_TRUE(bytes.has_value());
+      text = platform::GbkToUtf8(*bytes);
+    } else {
+      view.WordSession() = {};
+      view.WordSession().target = dir.File("numbered" + std::to_string(n++) + ".odt");
+      view.m_bWordSplitPages = c.format == -1;
+      ASSERT_TRUE(view.ExportToWord(false));
+      text = table::OdtContentXml(std::any_cast<const std::vector<table::OdtTable>&>(view.WordSession().content));
+    }
+    std::size_t from = 0;
+    for (int p = 1; p <= 3; ++p) {
+      const std::size_t station = text.find("S" + std::to_string(p), from);
+      const std::size_t footer = text.find("第 " + std::to_string(p) + " 页 共 3 页", from);
+      ASSERT_NE(station, std::string::npos) << p;
+      ASSERT_NE(footer, std::string::npos) << "page " << p << " has no page number";
+      EXPECT_LT(station, footer) << p;
+      from = footer + 1;
+    }
+    if (c.format == table::kTextTable) {
+      // Right-aligned under the table: it ends where the table's frame ends.
+      const std::vector<std::string> lines = platform::SplitGbkLines(*platform::ReadFileBytes(dir.File("numbered0.txt")));
+      ASSERT_GE(lines.size(), 2u);
+      const std::string& footer = lines[lines.size() - 1];
+      const std::string& frame = lines[lines.size() - 2];
+      EXPECT_EQ(platform::GbkWidth(footer), platform::GbkWidth(frame)) << footer << "\n" << frame;
+    }
+  }
+  ExpectPage2Shown();
+}
+
 }  // namespace
