@@ -101,7 +101,11 @@ const std::string* FindStationAngle(const auto& book, int angleCell, const std::
 
 }  // namespace
 
-CGcJlView::CGcJlView() { ResetRecords(); }
+CGcJlView::CGcJlView() {
+  // The Word dialog of the books opens with the font the settings show ("输出WORD").
+  m_dWordDlgFontSize = m_fWordFontSize;
+  ResetRecords();
+}
 CGcJlView::~CGcJlView() = default;
 
 records::Decimals CGcJlView::GridDecimals() const { return {m_nAngleDecimals, m_nDistDecimals, m_nDhDecimals}; }
@@ -552,6 +556,7 @@ void CGcJlView::ApplyDialog(const records::CShbSetForm& form, const records::CSh
 
   SetFont(v.m_nFontHeight, GetPrintHeight());
   m_fWordFontSize = v.m_fWordFontSize;
+  m_dWordDlgFontSize = v.m_fWordFontSize;
   if (key == "DX") {
     m_nAngleDecimals = v.m_nAngleDecimals;
     m_nDistDecimals = v.m_nDistDecimals;

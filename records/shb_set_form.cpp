@@ -67,7 +67,8 @@ std::string DblRange(double v, double lo, double hi) {
 
 }  // namespace
 
-std::string CShbSetForm::Validate() const {
+std::string CShbSetForm::Validate(int* control) const {
+  if (control) *control = 0;
   const CShbSetValues& v = values;
   // Only what the user can change is checked: a disabled field holds the book's own
   // value, which OK leaves as it is.
@@ -86,11 +87,16 @@ std::string CShbSetForm::Validate() const {
       {kCtlRefraction, DblRange(v.m_dRefractionEdit, kRefractionMin, kRefractionMax)},
   };
   for (const auto& c : checks)
-    if (!c.why.empty() && Enabled(c.control)) return c.why;
+    if (!c.why.empty() && Enabled(c.control)) {
+      if (control) *control = c.control;
+      return c.why;
+    }
   // A page must hold at least one station, or every page of the book is cut to nothing.
-  if ((v.m_strTableKey == "DX" || v.m_strTableKey == "SHPJ") && v.m_nRowsEdit < 2 * v.m_nSetsEdit)
+  if ((v.m_strTableKey == "DX" || v.m_strTableKey == "SHPJ") && v.m_nRowsEdit < 2 * v.m_nSetsEdit) {
+    if (control) *control = kCtlRows;
     return "表格行数(" + std::to_string(v.m_nRowsEdit) + ")不能小于测回数(" + std::to_string(v.m_nSetsEdit) +
            ")的2倍，\n否则每页容不下一个测站！";
+  }
   return "";
 }
 

@@ -45,8 +45,12 @@ class CShbSetForm {
   // Whether a control can be changed, for the table shown and the current choices
   // of the distance type and levelling mode.
   bool Enabled(int control) const;
-  // The first refused entry's message, or "" when OK may close the dialog.
-  std::string Validate() const;
+  // The first refused entry's message, or "" when OK may close the dialog; the
+  // control refused goes to *control (0 when none).
+  std::string Validate(int* control = nullptr) const;
+  // The messages of a field whose text is no number of its kind.
+  static constexpr const char* kNotInteger = "请输入一个整数。";
+  static constexpr const char* kNotNumber = "请输入一个数。";
 
   static const char* const kDistanceTypes[3];
   static const char* const kLevellingModes[3];

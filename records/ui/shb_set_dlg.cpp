@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,9 +166,16 @@ void CShbSetDlg::UpdateEnabled() {
   for (auto& [id, w] : controls_) w->setEnabled(form_.Enabled(id));
 }
 
-bool CShbSetDlg::Fetch() {
+bool CShbSetDlg::Fetch(int* control, std::string* why) {
   r::CShbSetValues& v = form_.values;
   bool ok = true;
+  auto refuse = [&](int id, const char* message) {
+    if (ok) {
+      *control = id;
+      *why = message;
+    }
+    ok = false;
+  };
   auto text = [this](int id) { return static_cast<QLineEdit*>(Control(id))->text().trimmed(); };
   // A disabled field keeps the value it was opened with: it is neither read nor checked.
   auto on = [this](int id) { return Control(id)->isEnabled(); };
@@ -178,14 +184,14 @@ bool CShbSetDlg::Fetch() {
     bool good = false;
     const int n = text(id).toInt(&good);
     if (good) out = n;
-    else ok = false;
+    else refuse(id, r::CShbSetForm::kNotInteger);
     return good;
   };
   auto number = [&](int id, auto& out) {
     if (!on(id)) return;
     const QString t = text(id);
     if (!platform::IsNumber(t.toStdString())) {
-      ok = false;
+      refuse(id, r::CShbSetForm::kNotNumber);
       return;
     }
     out = static_cast<std::remove_reference_t<decltype(out)>>(platform::ParseDouble(t.toStdString()));
@@ -212,17 +218,21 @@ bool CShbSetDlg::Fetch() {
   return ok;
 }
 
+void CShbSetDlg::FocusRefused(int control) {
+  auto* e = qobject_cast<QLineEdit*>(Control(control));
+  if (!e) return;
+  e->setFocus(Qt::OtherFocusReason);
+  e->selectAll();
+}
+
 bool CShbSetDlg::TryAccept() {
-  if (!Fetch()) {
-    platform::Messages().ShowMessage("请输入一个数。");
-    return false;
-  }
-  const std::string why = form_.Validate();
-  if (!why.empty()) {
-    platform::Messages().ShowMessage(why);
-    return false;
-  }
-  return true;
+  int control = 0;
+  std::string why;
+  if (Fetch(&control, &why)) why = form_.Validate(&control);
+  if (why.empty()) return true;
+  platform::Messages().ShowMessage(why);
+  FocusRefused(control);
+  return false;
 }
 
 CMovePageDlg::CMovePageDlg(const r::CMovePageValues& values, QWidget* parent) : QDialog(parent), values_(values) {
@@ -230,8 +240,8 @@ CMovePageDlg::CMovePageDlg(const r::CMovePageValues& values, QWidget* parent) : 
   auto* root = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(T("将当前页移动至第"), this));
+  // No key filter: a filter would drop the point of "2.5" and move the page to 25.
   edit_ = new QLineEdit(QString::number(values_.m_nPageNumber), this);
-  edit_->setValidator(new QIntValidator(edit_));
   edit_->setMaximumWidth(80);
   row->addWidget(edit_);
   row->addWidget(new QLabel(T("页"), this));
@@ -243,7 +253,9 @@ bool CMovePageDlg::TryAccept() {
   bool good = false;
   const int n = edit_->text().trimmed().toInt(&good);
   if (!good) {
-    platform::Messages().ShowMessage("请输入一个整数。");
+    platform::Messages().ShowMessage(r::CShbSetForm::kNotInteger);
+    edit_->setFocus(Qt::OtherFocusReason);
+    edit_->selectAll();
     return false;
   }
   values_.m_nPageNumber = n;

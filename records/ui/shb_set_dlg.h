@@ -4,6 +4,7 @@
 // show the values and hand the user's entries back.
 #include <QDialog>
 #include <map>
+#include <string>
 
 #include "records/shb_set_form.h"
 
@@ -24,7 +25,11 @@ class CShbSetDlg : public QDialog {
  private:
   void Build();
   void Load();
-  bool Fetch();
+  // Reads the enabled fields; the first whose text is no number of its kind is
+  // named in *control with its message.
+  bool Fetch(int* control, std::string* why);
+  // The refused field gets the focus with its text selected, as after a message.
+  void FocusRefused(int control);
   void UpdateEnabled();
 
   records::CShbSetForm form_;
@@ -37,6 +42,8 @@ class CMovePageDlg : public QDialog {
   explicit CMovePageDlg(const records::CMovePageValues& values, QWidget* parent = nullptr);
   const records::CMovePageValues& Values() const { return values_; }
   QLineEdit* PageEdit() const { return edit_; }
+  // False after "请输入一个整数。" for a text that is no whole number ("2.5" included);
+  // the edit then has the focus with its text selected.
   bool TryAccept();
 
  private:

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <QTest>
 
 #include "platform/fake_ports.h"
 #include "records/ui/records_view.h"
@@ -25,6 +26,7 @@
 #include "table/ui/bar_icons.h"
 #include "tests/records/book_fixture.h"
 #include "table/ui/table_widget.h"
+#include "table/export/word_set_form.h"
 #include "tests/table/ui/qt_app.h"
 
 namespace {
@@ -242,6 +244,93 @@ TEST_F(RecordsWidget, SettingsChangesReachTheBook) {
   v.OnCommand(table::ID_SCHEME);
   EXPECT_TRUE(messages.Messages().empty());
   EXPECT_EQ(v.m_dx.m_dRefraction, 0.14);
+}
+
+// OK refuses an entry naming the field the way the dialog does it: the message of its
+// kind (a whole number, a number, a range), then the focus on that field with its
+// text selected so that typing replaces it.
+TEST_F(RecordsWidget, SettingsRefusalFocusesTheFieldRefused) {
+  struct Case {
+    int control;
+    const char* text;
+    const char* message;
+    int focused = 0;  // the field given the focus, when not the one typed into
+  } cases[] = {
+      {records::kCtlRows, "", "请输入一个整数。"},
+      {records::kCtlRows, "24.5", "请输入一个整数。"},
+      {records::kCtlSets, "两", "请输入一个整数。"},
+      {records::kCtlFontHeight, "12x", "请输入一个整数。"},
+      {records::kCtlPrintHeight, "", "请输入一个数。"},
+      {records::kCtlWordFont, "五号", "请输入一个数。"},
+      {records::kCtlFontHeight, "31", "请输入一个介于 8 和 30 之间的整数。"},
+      {records::kCtlPrintHeight, "10.5", "请输入一个介于 1 和 10 之间的数。"},
+      {records::kCtlRows, "8", "请输入一个介于 12 和 200 之间的整数。"},
+      {records::kCtlSets, "13", "表格行数(24)不能小于测回数(13)的2倍，\n否则每页容不下一个测站！", records::kCtlRows},
+  };
+  records::CShbSetForm form;
+  form.values.m_strTableKey = "DX";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.control) + " \"" + c.text + "\"");
+    CShbSetDlg dlg(form);
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(dlg.Control(c.control));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromUtf8(c.text));
+    // The focus is elsewhere, as after clicking 确定.
+    dlg.Control(records::kCtlLinesAbove)->setFocus();
+    const std::size_t before = messages.Messages().size();
+    EXPECT_FALSE(dlg.TryAccept());
+    ASSERT_EQ(messages.Messages().size(), before + 1);
+    EXPECT_EQ(messages.Messages().back(), c.message);
+    auto* focused = c.focused ? qobject_cast<QLineEdit*>(dlg.Control(c.focused)) : edit;
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    EXPECT_EQ(focused->selectedText(), focused->text());
+  }
+}
+
+// "移动" takes whole page numbers only: "2.5" is refused, never read as page 25.
+TEST_F(RecordsWidget, MovePageRefusesANumberWithAPoint) {
+  struct Case {
+    const char* typed;
+    bool accepted;
+    int page;
+  } cases[] = {{"2.5", false, 3}, {"", false, 3}, {"4", true, 4}, {" 2 ", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CMovePageDlg dlg(records::CMovePageValues{3});
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    dlg.PageEdit()->selectAll();
+    dlg.PageEdit()->setFocus();
+    if (*c.typed) QTest::keyClicks(dlg.PageEdit(), QString::fromUtf8(c.typed));
+    else dlg.PageEdit()->clear();
+    const std::size_t before = messages.Messages().size();
+    EXPECT_EQ(dlg.TryAccept(), c.accepted);
+    EXPECT_EQ(dlg.Values().m_nPageNumber, c.page);
+    if (!c.accepted) {
+      ASSERT_EQ(messages.Messages().size(), before + 1);
+      EXPECT_EQ(messages.Messages().back(), "请输入一个整数。");
+      EXPECT_EQ(dlg.PageEdit()->selectedText(), dlg.PageEdit()->text());
+    }
+  }
+}
+
+// The Word dialog of a book opens with the font the settings show under 输出WORD,
+// and a font chosen there is the one the Word dialog offers next.
+TEST_F(RecordsWidget, WordDialogOpensWithTheBooksWordFont) {
+  CGcJlView& v = View();
+  ASSERT_TRUE(v.ShowPage("SHZH", 0));
+  EXPECT_EQ(table::CWordSetForm::FromView(v).Text(table::kWordFontSize), "9");
+  PressOkWhenShown([](CShbSetDlg& d) {
+    EXPECT_EQ(static_cast<QLineEdit*>(d.Control(records::kCtlWordFont))->text(), "9");
+    static_cast<QLineEdit*>(d.Control(records::kCtlWordFont))->setText("12");
+  });
+  v.OnCommand(table::ID_SCHEME);
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_EQ(table::CWordSetForm::FromView(v).Text(table::kWordFontSize), "12");
 }
 
 // The page buttons and 读取 have pictures of their own, not the neutral square.
