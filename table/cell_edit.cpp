@@ -235,6 +235,62 @@ bool EditTextAccepted(int type, std::string_view text) {
   return platform::ParseInt(f.min) < 60 && platform::ParseInt(f.sec.substr(0, 2)) < 60;
 }
 
+namespace {
+
+std::string Quoted(std::string_view s) { return "“" + std::string(s) + "”"; }
+
+// The first field whose characters the normaliser would not keep, in the order
+// KeepsEveryDigit checks them; "" when every character is kept.
+std::string DroppedDigitsReason(std::string t) {
+  if (!t.empty() && t[0] == '-') {
+    t.erase(0, 1);
+    EraseLeadingBlanks(t);
+  }
+  const std::size_t p = t.find(' ');
+  if (p == std::string::npos) {
+    const std::size_t dot = t.find('.');
+    if (dot == std::string::npos && t.size() > 3)
+      return "不加空格时按“度.分秒”读，度最多三位，第4位" + Quoted(t.substr(3, 1)) +
+             "会被丢掉；请在度后加小数点，如123.4530";
+    if (dot != std::string::npos && dot > 3) return "度最多三位，小数点前的" + Quoted(t.substr(0, dot)) + "多了";
+    return "";
+  }
+  const std::string deg = t.substr(0, p);
+  if (p > 3) return "度最多三位，" + Quoted(deg) + "多了";
+  if (deg.find('.') != std::string::npos) return "度不能带小数点（" + Quoted(deg) + "）";
+  t.erase(0, p);
+  EraseLeadingBlanks(t);
+  const std::size_t q = t.find(' ');
+  const std::size_t minutes = q == std::string::npos ? std::min<std::size_t>(2, t.size()) : q;
+  const std::string min = t.substr(0, minutes);
+  if (minutes > 2) return "分最多两位，" + Quoted(min) + "多了";
+  if (min.find('.') != std::string::npos) return "分不能带小数点（" + Quoted(t.substr(0, q)) + "）";
+  std::string sec = t.substr(minutes);
+  RemoveAll(sec, ' ');
+  const std::size_t dot = sec.find('.');
+  if (dot != std::string::npos && dot > 2) return "秒的整数最多两位，" + Quoted(sec.substr(0, dot)) + "多了";
+  return "";
+}
+
+}  // namespace
+
+std::string EditTextRefusal(int type, std::string_view text) {
+  if (EditTextAccepted(type, text)) return "";
+  std::string t = Trim(text);
+  StripCommas(t);
+  t = Trim(t);
+  if (type == kInputAngle || type == kInputSignedAngle) {
+    std::string why = DroppedDigitsReason(t);
+    if (!why.empty()) return why;
+    const AngleFields f = SplitAngleText(t);
+    if (platform::ParseInt(f.min) >= 60) return "分为" + f.min + "，分和秒都只到59";
+    const std::string s = f.sec.substr(0, 2);
+    if (platform::ParseInt(s) >= 60) return "秒为" + s + "，分和秒都只到59";
+    return "不是一个角度，请按“度.分秒”或“度 分 秒”输入";
+  }
+  return "这一格不能这样输入";
+}
+
 std::string NormalizeAngleText(std::string_view input, bool padDegrees) {
   const AngleFields f = SplitAngleText(input);
   const bool minus = f.minus;

@@ -48,6 +48,11 @@ std::string NormalizeAngleText(std::string_view text, bool padDegrees);
 // text (a beep, the box stays open with it). Every other text is accepted.
 bool EditTextAccepted(int inputType, std::string_view text);
 
+// Why EditTextAccepted refuses the text, in the user's words: the field and the
+// rule ("分为75，分和秒都只到59", "度最多三位，第4位“4”会被丢掉"); "" when the text is
+// accepted. A refusal this cannot pin on one field gets a general sentence.
+std::string EditTextRefusal(int inputType, std::string_view text);
+
 // What the edit box stores when it ends: blanks trimmed at both ends, the full-width
 // "｜", "；", "％" turned into "|", ";", "%", in number and angle cells the full-width
 // digits, point, signs and blanks too, commas removed, and angles of types 5 and 6

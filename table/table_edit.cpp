@@ -18,7 +18,17 @@ const char kSelectedTip[] = "按右键进行编辑操作";
 
 // ---- the editors ------------------------------------------------------------------
 
+void CTableView::SetCellNote(int row, int col, const std::string& text) {
+  if (text.empty() && m_strNote.empty()) return;
+  m_strNote = text;
+  m_nNoteRow = text.empty() ? 0 : row;
+  m_nNoteCol = text.empty() ? 0 : col;
+  if (m_host) m_host->ShowCellNote(m_nNoteRow, m_nNoteCol, m_strNote);
+}
+
 void CTableView::OpenEditor(EditorState e) {
+  // The note goes when its cell is edited again; over other cells it stays a while.
+  if (e.row == m_nNoteRow && e.col == m_nNoteCol) SetCellNote(0, 0, "");
   m_editor = std::move(e);
   if (m_host) m_host->ShowEditor(m_editor);
 }
@@ -30,7 +40,16 @@ void CTableView::CloseEditor() {
 }
 
 void CTableView::SetEditorText(const std::string& text) {
-  if (IsEditing()) m_editor.text = text;
+  if (!IsEditing()) return;
+  m_editor.text = text;
+  // Said while typing, at the cell: the text as it stands would not be taken.
+  if (m_editor.kind == EditorState::Edit && m_editor.row > 0 && !m_editor.readOnly) {
+    const std::string why = EditTextRefusal(m_editor.inputType, text);
+    if (!why.empty())
+      SetCellNote(m_editor.row, m_editor.col, why + "，这样输入不会被采用");
+    else if (m_editor.row == m_nNoteRow && m_editor.col == m_nNoteCol)
+      SetCellNote(0, 0, "");
+  }
 }
 
 bool CTableView::StartCellEdit(bool byTyping) {
@@ -70,13 +89,20 @@ bool CTableView::BeginEditByTyping() { return StartCellEdit(true); }
 
 bool CTableView::EndEdit(bool cancelled) {
   if (!IsEditing()) return true;
-  if (!cancelled && m_editor.kind == EditorState::Edit && !EditTextAccepted(m_editor.inputType, m_editor.text)) {
-    platform::Messages().Beep();
-    return false;
-  }
+  const bool refused =
+      !cancelled && m_editor.kind == EditorState::Edit && !EditTextAccepted(m_editor.inputType, m_editor.text);
   EditorState e = std::move(m_editor);
   m_editor = EditorState{};
   if (m_host) m_host->HideEditor();
+  if (refused) {
+    // The cell keeps its text and the user moves on; the note says what was left.
+    std::string typed = FinishComboText(e.text);
+    platform::Messages().Beep();
+    SetCellNote(e.row, e.col,
+                "未采用“" + typed + "”：" + EditTextRefusal(e.inputType, e.text) + "，此格仍为原值");
+    Repaint();
+    return false;
+  }
   if (e.kind == EditorState::Combo) {
     OnHeaderEditEnd(e.col, FinishComboText(e.text));
   } else {
@@ -85,7 +111,10 @@ bool CTableView::EndEdit(bool cancelled) {
   return true;
 }
 
-bool CTableView::CommitEditor() { return EndEdit(false); }
+bool CTableView::CommitEditor() {
+  EndEdit(false);
+  return true;
+}
 
 int CTableView::OnCellEditEnd(int row, int col, const std::string& sent) {
   CloseEditor();

@@ -27,6 +27,9 @@ class ITableHost {
   // The modal table settings dialog on a copy of the values; true after OK (the form
   // then holds the user's values). A host without the dialog answers false.
   virtual bool RunTableSettingsDialog(CTableSetForm& /*form*/) { return false; }
+  // A note shown at cell (row, col), where the user looks, until the next edit or
+  // table: why a typed text was not taken. "" takes it away.
+  virtual void ShowCellNote(int /*row*/, int /*col*/, const std::string& /*text*/) {}
 };
 
 // The main frame as the grids see it.

@@ -163,6 +163,7 @@ bool CTableView::IsCellWritable(int row, int col) const {
 
 bool CTableView::NewTable(int rows, int cols, const std::string& title, bool clearUndo) {
   CloseEditor();
+  SetCellNote(0, 0, "");
   if (m_host) m_host->TakeFocus();
   if (m_host) m_host->SetToolTip("");
   m_nFirstRow = 1;

@@ -325,12 +325,18 @@ class CTableView {
   const table::EditorState& Editor() const { return m_editor; }
   void SetEditorText(const std::string& text);  // the widget mirrors the box's text
   // Ends the open editor as on focus-out (cancelled: Esc) and stores the result.
-  // An angle with minutes or seconds of 60 or more is refused: a beep, the editor
-  // stays open with its text, and the result is false.
+  // A text the column cannot take (an angle with 60 minutes, digits the normaliser
+  // would drop) is not stored: a beep, the editor closes, the cell keeps its old
+  // text and a note at the cell says why; the result is then false.
   bool EndEdit(bool cancelled = false);
-  // Every command calls this first, so a later focus-out cannot overwrite it. False
-  // when the editor refused its text and stays open; the command then does nothing.
+  // Every command calls this first, so a later focus-out cannot overwrite it. The
+  // editor is closed afterwards, whatever became of its text: true.
   bool CommitEditor();
+  // The note shown at a cell (ITableHost::ShowCellNote): while typing a text the
+  // column cannot take, and after such a text was left. "" when none.
+  const std::string& CellNote() const { return m_strNote; }
+  int CellNoteRow() const { return m_nNoteRow; }
+  int CellNoteCol() const { return m_nNoteCol; }
   int OnCellEditEnd(int row, int col, const std::string& text);
   int OnHeaderEditEnd(int item, const std::string& text);
 
@@ -494,6 +500,7 @@ class CTableView {
   void ClearSelectedCells(bool copyFirst);  // cut (copyFirst) and clear
   void MoveCurrentRow(int step);
   void OpenEditor(table::EditorState e);
+  void SetCellNote(int row, int col, const std::string& text);
   void CloseEditor();
   bool StartCellEdit(bool byTyping);
   void UpdateStatus(int row, int col);
@@ -541,6 +548,8 @@ class CTableView {
   int m_nUndoIndex = -1;
 
   table::EditorState m_editor;
+  std::string m_strNote;
+  int m_nNoteRow = 0, m_nNoteCol = 0;
   bool m_bDragging = false;
   int m_nDownRow = 0, m_nDownCol = 0;  // cell pressed, for the click-to-edit rule
   bool m_bLeftDownCell = false;

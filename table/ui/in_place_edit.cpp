@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include "platform/number.h"
 #include "platform/ports.h"
@@ -69,6 +68,7 @@ void CInPlaceEdit::BeginEdit(int row, int col, const QString& text, int inputTyp
   col_ = col;
   inputType_ = inputType;
   cancelled_ = false;
+  refused_ = false;
   active_ = !(row == -1 && col == -1);  // (-1, -1) parks the idle box
   startText_ = text;
   if (isReadOnly()) {
@@ -245,19 +245,14 @@ QString CInPlaceEdit::FinishedText() const {
 
 void CInPlaceEdit::End(bool cancelled) {
   if (!active_) return;
-  if (!cancelled && !isReadOnly() && !table::EditTextAccepted(inputType_, S(text()))) {
-    // An angle with 60 minutes or seconds: refused like a refused character, and the
-    // box keeps its text (and the focus, when something else was about to take it).
-    platform::Messages().Beep();
-    if (!hasFocus()) QTimer::singleShot(0, this, [this] {
-      if (active_ && isVisible()) setFocus(Qt::OtherFocusReason);
-    });
-    return;
-  }
   active_ = false;
   cancelled_ = cancelled;
-  const QString final = FinishedText();
-  if (!cancelled) setText(final);
+  // A text the column cannot take (an angle with 60 minutes, say) ends the edit too,
+  // so the box never holds the user: it reports the text it was given, unchanged,
+  // and the receiver tells why (Refused).
+  refused_ = !cancelled && !isReadOnly() && !table::EditTextAccepted(inputType_, S(text()));
+  const QString final = refused_ ? startText_ : FinishedText();
+  if (!cancelled && !refused_) setText(final);
   emit editEnded(row_, col_, final, cancelled);
 }
 

@@ -27,6 +27,8 @@ class CInPlaceEdit : public QLineEdit {
   int Col() const { return col_; }
   int InputType() const { return inputType_; }
   bool Cancelled() const { return cancelled_; }
+  // The last edit ended on a text its column cannot take; it reported its start text.
+  bool Refused() const { return refused_; }
   bool Active() const { return active_; }
   // The final text: trimmed, full-width "｜；％" folded, angles normalised; "" if cancelled.
   QString FinishedText() const;
@@ -58,6 +60,7 @@ class CInPlaceEdit : public QLineEdit {
   int row_ = -1, col_ = -1;
   int inputType_ = 7;
   bool cancelled_ = false;
+  bool refused_ = false;
   bool active_ = false;
   bool padDegrees_ = true;
   int fontHeight_ = 12;

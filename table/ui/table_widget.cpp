@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,6 +69,21 @@ CTableWidget::CTableWidget(CTableView* view, QWidget* parent) : QWidget(parent),
   dragTimer_.setInterval(50);  // the grid's drag timer (id 513)
   connect(&dragTimer_, &QTimer::timeout, this, &CTableWidget::OnDragTick);
 
+  // The note at a cell looks like a tip but stays where the cell is, through the
+  // focus and key changes that close a tip, until the next edit or 30 s.
+  note_ = new QLabel(this);
+  note_->setObjectName(QStringLiteral("cellNote"));
+  note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  note_->setFocusPolicy(Qt::NoFocus);
+  note_->setWordWrap(true);
+  note_->setMargin(3);
+  note_->setStyleSheet(QStringLiteral("QLabel#cellNote { background: #ffffe1; color: #000000; "
+                                      "border: 1px solid #c00000; }"));
+  note_->hide();
+  noteTimer_.setSingleShot(true);
+  noteTimer_.setInterval(tips::kAutoPopMs);
+  connect(&noteTimer_, &QTimer::timeout, note_, &QWidget::hide);
+
   view_->SetHost(this);
   view_->SetFaceColor(ToColor(g_clrBtnFace));
   view_->SetInterfaceRowHeight(g_nRowHeight);
@@ -115,6 +131,11 @@ void CTableWidget::ShowEditor(const table::EditorState& e) {
     pal.setColor(QPalette::Text, Qt::black);
     edit_->setPalette(pal);
     edit_->SetCellFont(table_ui::ToQFont(e.font), e.font.pixelHeight);
+    // A note lying over the cell now edited would hide what is typed.
+    if (note_->isVisible() && note_->geometry().intersects(edit_->geometry())) {
+      noteTimer_.stop();
+      note_->hide();
+    }
     edit_->show();
     edit_->SetReadOnly(e.readOnly);
     edit_->BeginEdit(e.row, e.col, Q(e.text), e.inputType);
@@ -210,6 +231,39 @@ void CTableWidget::SetToolTip(const std::string& text) {
   if (t == tip_ && QToolTip::isVisible()) return;
   tip_ = t;
   tips::Show(this, mapToGlobal(lastMouse_) + QPoint(12, 18), t);
+}
+
+void CTableWidget::ShowCellNote(int row, int col, const std::string& text) {
+  noteRow_ = row;
+  noteCol_ = col;
+  if (text.empty()) {
+    noteTimer_.stop();
+    note_->hide();
+    return;
+  }
+  note_->setFont(g_fontUI);
+  note_->setText(Q(text));
+  noteTimer_.start();
+  PlaceCellNote();
+}
+
+void CTableWidget::PlaceCellNote() {
+  if (note_->text().isEmpty() || noteRow_ < 1 || !noteTimer_.isActive()) return;
+  const table::Rect r = view_->GetCellRect(noteRow_, noteCol_);
+  if (r.IsEmpty()) {  // scrolled away
+    note_->hide();
+    return;
+  }
+  const int w = std::min(std::max(200, r.Width()), std::max(120, width() - 20));
+  note_->setFixedWidth(w);
+  note_->adjustSize();
+  // Below the cell, or above it when the client area ends first; inside the widget.
+  int y = r.bottom;
+  if (y + note_->height() > height() && r.top - note_->height() >= 0) y = r.top - note_->height();
+  const int x = std::clamp(r.left, 0, std::max(0, width() - w));
+  note_->move(x, y);
+  note_->raise();
+  note_->show();
 }
 
 void CTableWidget::SetEditCursor(bool on) {
@@ -375,9 +429,13 @@ void CTableWidget::wheelEvent(QWheelEvent* event) {
 // ---- painting and size ------------------------------------------------------------------
 
 void CTableWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  table_ui::QtCanvas canvas(p);
-  view_->OnDraw(canvas);
+  {
+    QPainter p(this);
+    table_ui::QtCanvas canvas(p);
+    view_->OnDraw(canvas);
+  }
+  // The cell may have moved (scrolling, a new layout): the note follows it.
+  if (noteTimer_.isActive()) PlaceCellNote();
 }
 
 void CTableWidget::resizeEvent(QResizeEvent* event) {

@@ -15,6 +15,7 @@
 class CButtonST;
 class CInPlaceCombo;
 class CInPlaceEdit;
+class QLabel;
 class QMenu;
 class QPrinter;
 class QScrollBar;
@@ -65,6 +66,10 @@ class CTableWidget : public QWidget, public table::ITableHost {
   void SetToolTip(const std::string& text) override;
   void SetEditCursor(bool on) override;
   bool RunTableSettingsDialog(table::CTableSetForm& form) override;
+  void ShowCellNote(int row, int col, const std::string& text) override;
+
+  // The note shown at a cell (why a typed text was not taken); hidden when none.
+  QLabel* CellNote() const { return note_; }
 
  signals:
   // A bar or menu command the presenter did not handle (export dialogs and the like).
@@ -94,6 +99,7 @@ class CTableWidget : public QWidget, public table::ITableHost {
   void OnHAction(int action);
   void OnDragTick();
   void StartOrStopDragTimer();
+  void PlaceCellNote();
   void ShowContextMenu(const QPoint& local, const QPoint& global);
   bool HandleKey(QKeyEvent* event, bool editorHasFocus);
   static int MapKey(int qtKey);
@@ -106,6 +112,9 @@ class CTableWidget : public QWidget, public table::ITableHost {
   QScrollBar* hbar_ = nullptr;
   std::vector<CButtonST*> buttons_;
   QTimer dragTimer_;
+  QLabel* note_ = nullptr;
+  QTimer noteTimer_;
+  int noteRow_ = 0, noteCol_ = 0;
   QString tip_;
   QPoint lastMouse_;
   bool hidingEditor_ = false;

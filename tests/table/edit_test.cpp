@@ -152,6 +152,32 @@ TEST(CellFilter, AnglesWhoseDigitsTheNormaliserWouldDropAreRefused) {
   }
 }
 
+// The note at a refused cell names the field and the rule.
+TEST(CellFilter, RefusedAnglesSayWhichFieldAndRule) {
+  struct {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"155.6000", "分为60，分和秒都只到59"},
+      {"194.5960", "秒为60，分和秒都只到59"},
+      {"365 75 80", "分为75，分和秒都只到59"},
+      {"-10 0 75.5", "秒为75，分和秒都只到59"},
+      {"1234530", "不加空格时按“度.分秒”读，度最多三位，第4位“4”会被丢掉；请在度后加小数点，如123.4530"},
+      {"1293.4530", "度最多三位，小数点前的“1293”多了"},
+      {"1234 5 6", "度最多三位，“1234”多了"},
+      {"1.5 30 00", "度不能带小数点（“1.5”）"},
+      {"12 345 6", "分最多两位，“345”多了"},
+      {"12 3.5", "分不能带小数点（“3.5”）"},
+      {"12 30 155.5", "秒的整数最多两位，“155”多了"},
+      {"123.4530", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(table::EditTextRefusal(table::kInputSignedAngle, c.text), c.why) << c.text;
+    EXPECT_EQ(table::EditTextRefusal(table::kInputText, c.text), "") << c.text;
+  }
+}
+
 TEST(CellFilter, FinishingTheEditBox) {
   EXPECT_EQ(table::FinishEditText(7, "  a｜b；c％  "), "a|b;c%");
   EXPECT_EQ(table::FinishEditText(7, "1,234"), "1234");
@@ -244,26 +270,35 @@ TEST_F(EditTest, AngleColumnStoresTheNormalisedAngle) {
   EXPECT_EQ(v.GetCellText(2, 2), "123 45 30");
 }
 
-TEST_F(EditTest, RefusedAngleKeepsTheEditorOpenAndCommandsWait) {
+TEST_F(EditTest, RefusedAngleClosesTheEditorKeepsTheCellAndCommandsGoOn) {
   v.SetCellText(2, 2, "  1 00 00");
   v.SelectCell(2, 2);
   ASSERT_TRUE(v.BeginEdit());
+  v.SetEditorText("155.60");
+  EXPECT_EQ(v.CellNote(), "分为60，分和秒都只到59，这样输入不会被采用");
+  v.SetEditorText("155.5");
+  EXPECT_EQ(v.CellNote(), "") << "acceptable again";
   v.SetEditorText("155.6000");
   msgs.Clear();
-  EXPECT_FALSE(v.EndEdit());
-  EXPECT_FALSE(v.CommitEditor());
-  EXPECT_EQ(msgs.Beeps(), 2);
-  EXPECT_TRUE(v.IsEditing());
+  EXPECT_FALSE(v.EndEdit()) << "not taken";
+  EXPECT_EQ(msgs.Beeps(), 1);
+  EXPECT_TRUE(msgs.Texts().empty());
+  EXPECT_FALSE(v.IsEditing());
   EXPECT_EQ(v.GetCellText(2, 2), "  1 00 00");
-  // A click elsewhere and a row command wait for the editor.
-  Click(1, 1);
-  EXPECT_EQ(v.m_nCurRow, 2);
+  EXPECT_EQ(v.CellNote(), "未采用“155.6000”：分为60，分和秒都只到59，此格仍为原值");
+  EXPECT_EQ(v.CellNoteRow(), 2);
+  EXPECT_EQ(v.CellNoteCol(), 2);
+  // A command run while the refused text is in the box runs, after the same refusal.
+  v.SelectCell(2, 2);
+  ASSERT_TRUE(v.BeginEdit());
+  EXPECT_EQ(v.CellNote(), "") << "a new edit starts without the note";
+  v.SetEditorText("10 75");
   const int rows = v.GetRowCount();
   v.OnInsertRow();
-  EXPECT_EQ(v.GetRowCount(), rows);
-  EXPECT_TRUE(v.IsEditing());
-  EXPECT_TRUE(v.EndEdit(true));  // Esc ends it
   EXPECT_FALSE(v.IsEditing());
+  EXPECT_EQ(v.GetRowCount(), rows + 1);
+  EXPECT_EQ(v.GetCellText(3, 2), "  1 00 00") << "moved down with its row, unchanged";
+  EXPECT_EQ(v.CellNote(), "未采用“10 75”：分为75，分和秒都只到59，此格仍为原值");
 }
 
 TEST_F(EditTest, CellsThatDoNotOpen) {

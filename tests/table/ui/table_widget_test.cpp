@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -143,44 +144,126 @@ TEST_F(GridTest, AngleNormalisingCases) {
 }
 
 // Minutes or seconds of 60 or more, or more digits than the normaliser keeps, would
-// be stored as another angle than the one typed: the editor beeps and stays open with
-// the text, whether the edit ends with Enter, a click on another cell or the focus
-// going elsewhere.
-TEST_F(GridTest, AngleWithSixtyMinutesOrSecondsIsRefusedAndTheEditorStays) {
-  const char* refused[] = {"155.6000", "194.5960", "10 60 00", "10 00 60", "365 75 80",
-                           "1234530",  "1234 5 6", "12 345 6"};
-  enum End { Enter, OtherCell, FocusAway };
-  for (const char* typed : refused) {
-    for (End how : {Enter, OtherCell, FocusAway}) {
-      SCOPED_TRACE(std::string(typed) + " end " + std::to_string(how));
+// be stored as another angle than the one typed. The text is refused, but the user is
+// not held: a note at the cell names the rule as soon as the text goes wrong, and
+// Enter, Tab, a click on another cell or the focus going elsewhere leave the cell
+// with its old text, the note saying what was not taken.
+TEST_F(GridTest, RefusedAngleLeavesTheCellWithItsOldTextAndANoteSaysWhy) {
+  struct Case { const char* typed; const char* why; } cases[] = {
+      {"155.6000", "分为60，分和秒都只到59"},
+      {"194.5960", "秒为60，分和秒都只到59"},
+      {"10 60 00", "分为60"},
+      {"10 00 60", "秒为60"},
+      {"365 75 80", "分为75，分和秒都只到59"},
+      {"1234530", "第4位“4”会被丢掉"},
+      {"1234 5 6", "度最多三位"},
+      {"12 345 6", "分最多两位"}};
+  enum End { Enter, Tab, OtherCell, FocusAway };
+  for (const Case& c : cases) {
+    for (End how : {Enter, Tab, OtherCell, FocusAway}) {
+      SCOPED_TRACE(std::string(c.typed) + " end " + std::to_string(how));
       view_.SetCellText(2, 2, " 10 00 00");
       Click(2, 2);
       if (!grid_->Edit()->isVisible()) Click(2, 2);
       ASSERT_TRUE(grid_->Edit()->isVisible());
       grid_->Edit()->selectAll();
-      QTest::keyClicks(grid_->Edit(), typed);
+      QTest::keyClicks(grid_->Edit(), c.typed);
+      // Said at once, while the text is still in the box.
+      EXPECT_TRUE(grid_->CellNote()->isVisible());
+      EXPECT_TRUE(grid_->CellNote()->text().contains(QString::fromUtf8(c.why))) << grid_->CellNote()->text().toStdString();
       port_.Clear();
       if (how == Enter) QTest::keyClick(grid_->Edit(), Qt::Key_Return);
+      if (how == Tab) QTest::keyClick(grid_->Edit(), Qt::Key_Tab);
       if (how == OtherCell) QTest::mouseClick(grid_, Qt::LeftButton, Qt::NoModifier, CellCentre(4, 1));
       if (how == FocusAway) other_->setFocus();
       Settle();
-      EXPECT_GE(port_.Beeps(), 1);
-      EXPECT_TRUE(port_.Texts().empty());
-      EXPECT_TRUE(grid_->Edit()->isVisible());
-      EXPECT_TRUE(view_.IsEditing());
-      EXPECT_EQ(QApplication::focusWidget(), grid_->Edit());
-      EXPECT_EQ(grid_->Edit()->text(), QString::fromUtf8(typed));
+      EXPECT_EQ(port_.Beeps(), 1);
+      EXPECT_TRUE(port_.Texts().empty()) << "a note, not a message box";
+      // The refused cell's editor is gone; a click opens the clicked cell's own.
+      if (how == OtherCell) {
+        EXPECT_EQ(view_.Editor().row, 4);
+        EXPECT_EQ(grid_->Edit()->Row(), 4);
+      } else {
+        EXPECT_FALSE(grid_->Edit()->isVisible());
+        EXPECT_FALSE(view_.IsEditing());
+      }
       EXPECT_EQ(view_.GetCellText(2, 2), " 10 00 00");
-      EXPECT_EQ(view_.m_nCurRow, 2);
-      // Corrected, the same edit ends and stores.
-      grid_->Edit()->selectAll();
-      QTest::keyClicks(grid_->Edit(), "155.5959");
-      QTest::keyClick(grid_->Edit(), Qt::Key_Return);
-      Settle();
-      EXPECT_FALSE(view_.IsEditing());
-      EXPECT_EQ(view_.GetCellText(2, 2), "155 59 59");
+      EXPECT_EQ(view_.GetUndoIndex(), 0) << "nothing was stored";
+      // The note stays at the cell and says the text was not taken, and why.
+      QLabel* note = grid_->CellNote();
+      EXPECT_TRUE(note->isVisible());
+      const QString text = note->text();
+      EXPECT_TRUE(text.contains(QStringLiteral("未采用“%1”").arg(QString::fromUtf8(c.typed)))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.why))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QStringLiteral("此格仍为原值"))) << text.toStdString();
+      const QRect cell = [&] {
+        table::Rect r = view_.GetCellRect(2, 2);
+        return QRect(r.left, r.top, r.Width(), r.Height());
+      }();
+      EXPECT_TRUE(note->geometry().top() == cell.bottom() + 1 || note->geometry().bottom() == cell.top() - 1)
+          << "just below or above the cell: " << note->geometry().top() << " " << cell.bottom();
+      EXPECT_LE(std::abs(note->geometry().left() - cell.left()), 1);
+      // The next press on the grid belongs to another cell.
+      if (how == Enter || how == Tab) {
+        EXPECT_EQ(view_.m_nCurRow, 2);
+        EXPECT_EQ(view_.m_nCurCol, 3);
+      }
+      if (how == OtherCell) {
+        EXPECT_EQ(view_.m_nCurRow, 4);
+        QTest::keyClick(grid_->Edit(), Qt::Key_Escape);
+        Settle();
+      }
     }
   }
+}
+
+// What the user typed next, meant for the next cells, goes there: none of it lands in
+// the refused angle.
+TEST_F(GridTest, TypingAfterARefusedAngleGoesToTheNextCells) {
+  view_.SetCellText(1, 2, " 10 00 00");
+  Click(1, 2);
+  if (!grid_->Edit()->isVisible()) Click(1, 2);
+  ASSERT_TRUE(grid_->Edit()->isVisible());
+  grid_->Edit()->selectAll();
+  QTest::keyClicks(grid_->Edit(), "365 75 80");
+  QTest::keyClick(grid_->Edit(), Qt::Key_Return);
+  Settle();
+  // Enter went on to the digits column; typing fills it and Tab goes on to row 2.
+  QTest::keyClicks(QApplication::focusWidget(), "1234567");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  Settle();
+  QTest::keyClicks(QApplication::focusWidget(), "P2");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(view_.GetCellText(1, 2), " 10 00 00");
+  EXPECT_EQ(view_.GetCellText(1, 3), "1234567");
+  EXPECT_EQ(view_.GetCellText(2, 1), "P2");
+  // The note stays at the refused cell while the next cells are typed into, and goes
+  // when that cell is edited again.
+  EXPECT_TRUE(grid_->CellNote()->isVisible());
+  EXPECT_TRUE(grid_->CellNote()->text().startsWith(QStringLiteral("未采用“365 75 80”")));
+  Click(1, 2);
+  if (!grid_->Edit()->isVisible()) Click(1, 2);
+  EXPECT_FALSE(grid_->CellNote()->isVisible());
+  QTest::keyClick(grid_->Edit(), Qt::Key_Return);
+  Settle();
+
+  // A caret moved into the text so that a digit would be dropped says so as well.
+  view_.SetCellText(3, 2, "123.4530");
+  Click(3, 2);
+  if (!grid_->Edit()->isVisible()) Click(3, 2);
+  ASSERT_TRUE(grid_->Edit()->isVisible());
+  grid_->Edit()->setCursorPosition(2);
+  QTest::keyClicks(grid_->Edit(), "9");
+  EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("1293.4530"));
+  EXPECT_TRUE(grid_->CellNote()->text().contains(QStringLiteral("度最多三位"))) << grid_->CellNote()->text().toStdString();
+  // Taking the digit out again takes the note away.
+  QTest::keyClick(grid_->Edit(), Qt::Key_Backspace);
+  EXPECT_FALSE(grid_->CellNote()->isVisible());
+  QTest::keyClick(grid_->Edit(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(view_.GetCellText(3, 2), "123 45 30");
+
   // Esc still ends the edit (and empties the cell, as always).
   Click(2, 2);
   if (!grid_->Edit()->isVisible()) Click(2, 2);
