@@ -64,6 +64,32 @@ void CTableView::UpdateUndoButtons() {
   if (changed) ButtonsChanged();
 }
 
+CTableView::UndoHistory CTableView::TakeUndoHistory() {
+  UndoHistory h{std::move(m_undo), m_nUndoIndex};
+  m_undo.clear();
+  m_nUndoIndex = -1;
+  UpdateUndoButtons();
+  return h;
+}
+
+bool CTableView::RestoreUndoHistory(UndoHistory h) {
+  const int m = GetColCount();
+  if (m == 0 || h.index < 0 || h.snapshots.empty() ||
+      std::any_of(h.snapshots.begin(), h.snapshots.end(), [m](const Snapshot& s) { return s.cols != m; }))
+    return false;
+  m_undo = std::move(h.snapshots);
+  m_nUndoIndex = std::min(h.index, static_cast<int>(m_undo.size()) - 1);
+  const Snapshot& now = m_undo[static_cast<std::size_t>(m_nUndoIndex)];
+  bool same = now.rows == GetRowCount();
+  for (int r = 1; same && r <= now.rows; ++r)
+    for (int j = 1; same && j <= m; ++j)
+      same = Cell(r, j).text ==
+             now.cells[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(m) + static_cast<std::size_t>(j - 1)];
+  if (!same) PushUndo();
+  UpdateUndoButtons();
+  return true;
+}
+
 bool CTableView::FitsSnapshot(int index) const {
   return index >= 0 && index < static_cast<int>(m_undo.size()) && GetColCount() > 0 &&
          m_undo[static_cast<std::size_t>(index)].cols == GetColCount();

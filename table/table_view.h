@@ -404,6 +404,21 @@ class CTableView {
   bool CanRedo() const;
   int GetUndoIndex() const { return m_nUndoIndex; }
   int GetUndoCount() const { return static_cast<int>(m_undo.size()); }
+  // The undo history of the table shown, kept aside by a view while it shows another
+  // table (TakeUndoHistory leaves the grid without one) and given back when it shows
+  // that table again. RestoreUndoHistory takes it when its snapshots have the columns
+  // of the table now shown (false, and no history, otherwise); a table built again
+  // other than its current snapshot is one more step to undo.
+  struct Snapshot {
+    int rows = 0, cols = 0;
+    std::vector<std::string> cells;  // rows × cols, row-major
+  };
+  struct UndoHistory {
+    std::vector<Snapshot> snapshots;
+    int index = -1;
+  };
+  UndoHistory TakeUndoHistory();
+  bool RestoreUndoHistory(UndoHistory history);
   // The clipboard text of the selection (tab-separated, CR LF), as copy makes it.
   std::string SelectionText() const;
 
@@ -470,10 +485,6 @@ class CTableView {
   void ClampCurrentCell();
 
  private:
-  struct Snapshot {
-    int rows = 0, cols = 0;
-    std::vector<std::string> cells;  // rows × cols, row-major
-  };
 
   void CheckCell(int row, int col) const;
   void CheckCol(int col) const;

@@ -271,6 +271,43 @@ TEST_F(CommandTest, ASnapshotNeverRestoresIntoATableOfAnotherShape) {
   EXPECT_EQ(v.GetRowCount(), 2);
 }
 
+// A view showing another table keeps the history aside and gives it back: only to a
+// table of its columns, and a table built again otherwise than it was left is one
+// more step to undo.
+TEST_F(CommandTest, AHistoryKeptAsideComesBackToATableOfItsColumns) {
+  v.SelectCell(1, 1);
+  v.BeginEdit();
+  v.SetEditorText("e1");
+  v.EndEdit();
+  struct Case {
+    int cols;
+    const char* cell11;  // the text the rebuilt table shows in (1, 1)
+    bool restored;
+    int undoCount;
+  } cases[] = {{3, "e1", true, 2}, {3, "e2", true, 3}, {5, "e1", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " " + c.cell11);
+    CTableView::UndoHistory kept = v.TakeUndoHistory();
+    EXPECT_FALSE(v.CanUndo());
+    v.NewTable(0, 0, "", false);  // another table in between
+    tabletest::MakeInputTable(v, 4, c.cols);
+    for (int r = 1; r <= 4; ++r)
+      for (int col = 1; col <= c.cols; ++col) v.SetCellText(r, col, std::to_string(r) + std::to_string(col));
+    v.SetCellText(1, 1, c.cell11);
+    EXPECT_EQ(v.RestoreUndoHistory(std::move(kept)), c.restored);
+    EXPECT_EQ(v.GetUndoCount(), c.undoCount);
+    if (!c.restored) continue;
+    v.OnUndo();
+    EXPECT_EQ(v.GetCellText(1, 1), c.undoCount == 3 ? "e1" : "11");
+    v.OnRedo();
+    EXPECT_EQ(v.GetCellText(1, 1), c.cell11);
+    if (c.undoCount == 3) {  // back to the history of the first case for the next
+      v.OnUndo();
+      v.SetCellText(1, 1, "e1");
+    }
+  }
+}
+
 TEST_F(CommandTest, UndoRedoWalkTheHistoryAndANewEditDropsRedo) {
   for (const char* t : {"e1", "e2", "e3"}) {
     v.SelectCell(1, 1);

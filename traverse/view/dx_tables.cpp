@@ -306,6 +306,7 @@ void TrimEndRows(CDxView& v) {
 void CDxView::ShowTable(const std::string& code) {
   CommandScope scope(*this);
   if (TableCode == traverse::kTableInput && GetRowCount() >= 1) SaveInputTable();
+  KeepInputUndo();
   if (code != TableCode) TableCode = code;
 
   if (table::CBarButton* b = FindButton(traverse::ID_READ_OBSERVATIONS))
@@ -329,6 +330,8 @@ void CDxView::ShowTable(const std::string& code) {
       SetupCoordTraverseInputTable();
     else
       SetupLevellingInputTable();
+    RestoreUndoHistory(std::move(m_inputUndo));
+    m_inputUndo = {};
     return;
   }
 

@@ -25,6 +25,7 @@ void CDxView::ResetScheme() {
   m_nHeightDecimals = 3;
 
   NewTable(0, 0, "", true);
+  m_inputUndo = {};
 }
 
 void CDxView::ReadInputTable() {

@@ -108,6 +108,10 @@ class CDxView : public CTableView, public traverse::CTraverseJob {
   void DeliverComputed();
 
  private:
+  // The input table's undo history while another table is shown (or the input
+  // table is being built again): every rebuild of the same input table keeps it.
+  UndoHistory m_inputUndo;
+  void KeepInputUndo();
   // Marks a command or table switch; the outermost one delivers the notification.
   class CommandScope {
    public:

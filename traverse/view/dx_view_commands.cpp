@@ -160,8 +160,13 @@ void CDxView::OnCompute() {
   Compute();
 }
 
+void CDxView::KeepInputUndo() {
+  if (TableCode == traverse::kTableInput && GetColCount() > 0) m_inputUndo = TakeUndoHistory();
+}
+
 void CDxView::OnScheme() {
   if (TableCode == traverse::kTableInput) SaveInputTable();
+  KeepInputUndo();
   const traverse::SchemeValues v = traverse::SchemeOf(*this);
   const int rows = static_cast<int>(m_arrUnit.size());
   traverse::CSchemeForm form(v, traverse::UnknownCountFromRows(m_nTraverseType, rows));
@@ -192,7 +197,10 @@ void CDxView::OnScheme() {
   TableCode.clear();
   m_arrUnit.resize(static_cast<std::size_t>(newRows));
   if (GetColCount() > 0) SetRowCount(newRows);
-  if (s.m_nTraverseType != m_nTraverseType) ClearUndo();
+  if (s.m_nTraverseType != m_nTraverseType) {
+    ClearUndo();
+    m_inputUndo = {};
+  }
   traverse::ApplyScheme(*this, s);
   ConfigureProjection();
   m_bComputed = 0;

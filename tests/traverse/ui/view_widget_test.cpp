@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPrinter>
+#include <QTest>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "platform/services.h"
 #include "platform/textfile.h"
 #include "table/ui/button_st.h"
+#include "table/ui/in_place_edit.h"
 #include "table/ui/export_dialogs.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/ui_scale.h"
@@ -482,4 +484,106 @@ TEST_F(ViewWidgetTest, SchemeDialogShowsTheChosenEllipsoid) {
   EXPECT_EQ(dlg.Form().values.m_nEllipsoid, 2);
   EXPECT_DOUBLE_EQ(dlg.Form().values.m_dEllipA, 6378200.5);
   EXPECT_DOUBLE_EQ(dlg.Form().values.m_dEllipInvF, 298.25);
+}
+
+namespace {
+
+// Edits input cell (row, col) as the user does: a click selects it, a second click
+// opens its editor; `typed` replaces the text and Enter ends, or, when it is empty,
+// Esc empties the cell.
+void EditCell(CTableWidget* w, CDxView& view, int row, int col, const char* typed) {
+  (void)w->grab();
+  const table::Rect r = view.GetCellRect(row, col);
+  ASSERT_FALSE(r.IsEmpty());
+  const QPoint centre(r.left + r.Width() / 2, r.top + r.Height() / 2);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
+  if (!w->Edit()->isVisible()) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
+  ASSERT_TRUE(w->Edit()->isVisible());
+  if (*typed) {
+    w->Edit()->setText(QString::fromUtf8(typed));
+    QTest::keyClick(w->Edit(), Qt::Key_Return);
+  } else {
+    QTest::keyClick(w->Edit(), Qt::Key_Escape);
+  }
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+// The undo history lives with the input table: building it again (表格 → 确定, another
+// table shown and this one again) keeps every earlier edit undoable.
+TEST_F(ViewWidgetTest, RebuildingTheInputTableKeepsItsUndoHistory) {
+  struct Case {
+    const char* job;
+    int row, col;  // col 0: the last column (备注)
+    const char* typed;
+    std::function<void(CTableWidget*, CDxView&)> rebuild;
+  } cases[] = {
+      {"closed-traverse.qvt", 3, 2, "",
+       [](CTableWidget* w, CDxView&) {
+         AnswerDialog<CTableSetDlg>([](CTableSetDlg& d) { ButtonOf(d, "确定")->click(); });
+         w->Button(table::ID_TABLE_SETTINGS)->click();
+       }},
+      {"levelling.qvt", 2, 0, "检查点",
+       [](CTableWidget* w, CDxView& v) {
+         w->Button(table::ID_COMPUTE)->click();
+         ASSERT_EQ(v.GetTitle(), "水准测量记录计算表");
+         v.ShowTable("SHUJUSHURU");
+       }},
+      {"closed-traverse.qvt", 2, 0, "检查点",
+       [](CTableWidget* w, CDxView& v) {
+         w->Button(table::ID_COMPUTE)->click();
+         ASSERT_EQ(v.TableCode, "PMJSH");
+         v.ShowTable("JINGDU");
+         v.ShowTable("SHUJUSHURU");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    OwnedHost owned;
+    traverse_ui::CTraverseViewHost& host = owned.Host();
+    CTableWidget* w = host.Widget();
+    w->resize(1400, 800);
+    w->show();
+    CDxView& view = host.View();
+    Load(view, Example(c.job));
+    view.ShowTable("SHUJUSHURU");
+    const int col = c.col ? c.col : view.GetColCount();
+    const std::string before = view.GetCellText(c.row, col);
+    ASSERT_NE(before, c.typed);
+    EditCell(w, view, c.row, col, c.typed);
+    ASSERT_EQ(view.GetCellText(c.row, col), c.typed);
+    ASSERT_TRUE(w->Button(table::ID_UNDO)->isEnabled());
+
+    c.rebuild(w, view);
+    ASSERT_EQ(view.TableCode, "SHUJUSHURU");
+    (void)w->grab();
+    EXPECT_EQ(view.GetCellText(c.row, col), c.typed) << "the edit stays";
+    ASSERT_TRUE(w->Button(table::ID_UNDO)->isEnabled());
+    w->Button(table::ID_UNDO)->click();
+    EXPECT_EQ(view.GetCellText(c.row, col), before) << "and can be undone";
+    EXPECT_TRUE(w->Button(table::ID_REDO)->isEnabled());
+    w->Button(table::ID_REDO)->click();
+    EXPECT_EQ(view.GetCellText(c.row, col), c.typed);
+  }
+  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+}
+
+// A new job, or another traverse type, starts a history of its own.
+TEST_F(ViewWidgetTest, ANewJobStartsItsOwnUndoHistory) {
+  OwnedHost owned;
+  traverse_ui::CTraverseViewHost& host = owned.Host();
+  CTableWidget* w = host.Widget();
+  w->resize(1400, 800);
+  w->show();
+  CDxView& view = host.View();
+  Load(view, Example("closed-traverse.qvt"));
+  view.ShowTable("SHUJUSHURU");
+  EditCell(w, view, 3, 2, "");
+  view.ShowTable("KZD");
+  Load(view, Example("closed-traverse.qvt"));
+  view.ShowTable("SHUJUSHURU");
+  (void)w->grab();
+  EXPECT_FALSE(w->Button(table::ID_UNDO)->isEnabled());
+  EXPECT_FALSE(view.GetCellText(3, 2).empty());
 }
