@@ -334,7 +334,7 @@ void CTableView::OnDragTimer(int x, int y) {
 
 // ---- keys ---------------------------------------------------------------------------
 
-bool CTableView::PreTranslateKey(int key, bool ctrl, bool editorHasFocus) {
+bool CTableView::PreTranslateKey(int key, bool ctrl, bool editorHasFocus, bool shift) {
   if (ctrl) {
     switch (key) {
       case 'A': OnSelectAll(); return true;
@@ -352,16 +352,29 @@ bool CTableView::PreTranslateKey(int key, bool ctrl, bool editorHasFocus) {
       if (m_host) m_host->TakeFocus();
       if (!CommitEditor()) return true;
       if (m_bReadOnly) {
-        PreTranslateKey(kKeyRight, false, false);
+        if (!shift) {
+          PreTranslateKey(kKeyRight, false, false);
+        } else if (m_nCurRow >= 1 && m_nCurRow <= n) {
+          if (m_nCurCol > 1)
+            SelectCell(m_nCurRow, m_nCurCol - 1, 0);
+          else if (m_nCurRow > 1)
+            SelectCell(m_nCurRow - 1, m, 0);
+        }
         return true;
       }
       if (m_nCurRow < 1 || m_nCurRow > n || m < 1) return true;
       if (!m_bLayoutValid) RecalcLayout(-1, -1, false);
-      int r = m_nCurRow, c = m_nCurCol;
+      // The next (or, with shift, the previous) unlocked cell on screen in row order.
+      const int step = shift ? -1 : 1;
+      int r = m_nCurRow, c = std::clamp(m_nCurCol, shift ? 1 : 0, shift ? m + 1 : m);
       while (true) {
-        if (++c > m) {
+        c += step;
+        if (c > m) {
           c = 1;
           if (++r > n) break;
+        } else if (c < 1) {
+          c = m;
+          if (--r < 1) break;
         }
         if (!Cell(r, c).locked && GetCellRect(r, c).Height() > 1) {
           SelectCell(r, c, 0);

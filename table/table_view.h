@@ -352,7 +352,8 @@ class CTableView {
   bool IsDragging() const { return m_bDragging; }
   // Keys seen before the focused control (the view or its editor) gets them.
   // Returns true when the key was handled here.
-  bool PreTranslateKey(int key, bool ctrl, bool editorHasFocus);
+  // With shift, Tab and Enter go to the previous cell in the same order.
+  bool PreTranslateKey(int key, bool ctrl, bool editorHasFocus, bool shift = false);
   // Keys when the view itself has the focus. Returns true when handled.
   bool OnKeyDown(int key, bool ctrl);
 

@@ -555,7 +555,8 @@ int CTableWidget::MapKey(int k) {
 bool CTableWidget::HandleKey(QKeyEvent* event, bool editorHasFocus) {
   const int key = MapKey(event->key());
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
-  if (key && view_->PreTranslateKey(key, ctrl, editorHasFocus)) return true;
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) || event->key() == Qt::Key_Backtab;
+  if (key && view_->PreTranslateKey(key, ctrl, editorHasFocus, shift)) return true;
   if (editorHasFocus) return false;
   if (key && view_->OnKeyDown(key, ctrl)) return true;
   // A character typed on the grid opens the editor with everything selected and

@@ -466,6 +466,50 @@ TEST_F(GridTest, ArrowsAndTabMoveTheCurrentCell) {
   EXPECT_EQ(view_.m_nCurCol, 1);
 }
 
+// Shift+Tab (and Shift+Enter) go back through the cells in the order Tab goes forward,
+// on the grid and from an open editor.
+TEST_F(GridTest, ShiftTabAndShiftEnterGoToThePreviousCell) {
+  view_.SetCellLocked(2, 3, true);
+  view_.SelectCell(3, 2);
+  grid_->setFocus();
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int row, col;
+  } steps[] = {
+      {Qt::Key_Backtab, Qt::ShiftModifier, 3, 1},
+      {Qt::Key_Tab, Qt::ShiftModifier, 2, 2},  // (2, 3) is locked
+      {Qt::Key_Return, Qt::ShiftModifier, 2, 1},
+      {Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, 1, 3},
+      {Qt::Key_Tab, Qt::NoModifier, 2, 1},
+      {Qt::Key_Return, Qt::NoModifier, 2, 2},
+      {Qt::Key_Tab, Qt::NoModifier, 3, 1},
+  };
+  for (const Step& s : steps) {
+    QTest::keyClick(grid_, s.key, s.mods);
+    EXPECT_EQ(view_.m_nCurRow, s.row) << s.key;
+    EXPECT_EQ(view_.m_nCurCol, s.col) << s.key;
+  }
+  EXPECT_TRUE(grid_->hasFocus()) << "Shift+Tab stays in the grid";
+  // From the editor: the text is stored and the cell before becomes current.
+  Click(3, 2);
+  if (!grid_->Edit()->isVisible()) Click(3, 2);
+  ASSERT_TRUE(grid_->Edit()->isVisible());
+  QTest::keyClicks(grid_->Edit(), "1.3");
+  QTest::keyClick(grid_->Edit(), Qt::Key_Backtab, Qt::ShiftModifier);
+  Settle();
+  EXPECT_EQ(view_.GetCellText(3, 2), "  1 30 00");
+  EXPECT_EQ(view_.m_nCurRow, 3);
+  EXPECT_EQ(view_.m_nCurCol, 1);
+  // A read-only table steps back through every cell.
+  view_.SetReadOnly(true, true, false);
+  view_.SelectCell(2, 1);
+  grid_->setFocus();
+  QTest::keyClick(grid_, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(view_.m_nCurRow, 1);
+  EXPECT_EQ(view_.m_nCurCol, 3);
+}
+
 TEST_F(GridTest, ContextMenuGreysWhatTheStateForbids) {
   services_.clipboard.text.clear();
   std::vector<std::pair<QString, bool>> seen;
