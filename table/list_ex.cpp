@@ -224,7 +224,9 @@ void CListEx::Restore(const std::string& snap) {
   // "" splits into nothing; a list of one data column still had its empty row.
   int rows = dataCols > 0 ? static_cast<int>(items.size()) / dataCols : 0;
   if (rows == 0) rows = 1;
+  const int current = curRow_;  // emptying the list forgets it
   DeleteAllItems();
+  curRow_ = current;
   for (int r = 0; r < rows; ++r) {
     InsertItem(r, "");
     for (int c = 1; c <= dataCols; ++c) {

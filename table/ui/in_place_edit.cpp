@@ -96,8 +96,10 @@ void CInPlaceEdit::PlaceCaret() {
   QPoint local = mapFromGlobal(QCursor::pos());
   QFontMetrics fm(font());
   const int textWidth = fm.horizontalAdvance(text());
-  // Where the text starts inside the box (centred).
-  const int left = (width() - textWidth) / 2;
+  // Where the text starts inside the box: centred in the grid, at the left in the list.
+  const int left = alignment() & Qt::AlignLeft    ? 2
+                   : alignment() & Qt::AlignRight ? width() - textWidth - 2
+                                                  : (width() - textWidth) / 2;
   if (!text().isEmpty() && rect().contains(local) && local.x() >= left && local.x() < left + textWidth) {
     deselect();
     setCursorPosition(cursorPositionAt(local));

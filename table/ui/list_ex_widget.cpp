@@ -90,11 +90,16 @@ CListExWidget::CListExWidget(CListEx* list, QWidget* parent) : QWidget(parent), 
 
   edit_ = new CInPlaceEdit(this);
   edit_->SetPadDegrees(false);
+  // The list's cells are left-aligned: so is what is typed into them.
+  edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  edit_->installEventFilter(this);
   edit_->hide();
   connect(edit_, &CInPlaceEdit::editEnded, this, [this](int, int, const QString& text, bool) {
     list_->EndEdit(text.toStdString());
-    edit_->hide();
+    // The focus comes back to the list before the box goes: a focused box that is
+    // hidden passes the focus on as Tab would, which moved the current cell.
     setFocus();
+    edit_->hide();
     SyncRows();
     update();
   });
@@ -347,10 +352,10 @@ void CListExWidget::OpenCombo(int r, int c, int type) {
   CInPlaceCombo* combo = combo_;
   connect(combo, &CInPlaceCombo::editEnded, this, [this, combo](int, int, const QString& t) {
     list_->EndEdit(t.toStdString());
+    setFocus();
     combo->hide();
     combo->deleteLater();
     if (combo_ == combo) combo_ = nullptr;
-    setFocus();
     SyncRows();
     update();
   });
@@ -364,6 +369,15 @@ void CListExWidget::OpenCombo(int r, int c, int type) {
 }
 
 bool CListExWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    // Enter ends the edit and goes on to the next editable cell (back with Shift).
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && edit_->Active()) {
+      edit_->End(false);
+      if (!list_->IsEditing()) StepEditableCell(k->modifiers() & Qt::ShiftModifier ? -1 : 1);
+      return true;
+    }
+  }
   if (combo_ && (watched == combo_ || watched == combo_->lineEdit()) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     // Enter and Esc end the edit with the text shown: the drop-down never cancels.
@@ -609,7 +623,7 @@ void CListExWidget::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Up: Move(-1, 0); break;
     case Qt::Key_Down: Move(1, 0); break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: StepEditableCell(1); break;
+    case Qt::Key_Enter: StepEditableCell(e->modifiers() & Qt::ShiftModifier ? -1 : 1); break;
     default:
       if (!e->text().isEmpty() && e->text()[0].isPrint()) {
         OpenEditor();

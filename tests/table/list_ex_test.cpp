@@ -251,11 +251,11 @@ TEST_F(ListFixture, CommandsRunThroughOneEntry) {
   EXPECT_EQ(list.GetItemText(0, 1), "");
   ASSERT_TRUE(list.OnCommand(table::ID_UNDO, nullptr, "", nullptr));
   EXPECT_EQ(list.GetItemText(0, 1), "r1");
+  EXPECT_EQ(list.CurrentRow(), 0) << "undo stays on the row it restored";
   EXPECT_FALSE(list.OnCommand(table::ID_PASTE, nullptr, "", nullptr));  // nothing to paste
   list.Select(0, 1);
   ASSERT_TRUE(list.OnCommand(table::ID_INSERT_ROW, nullptr, "", nullptr));
-  EXPECT_EQ(codes, (std::vector<int>{CListEx::kContentsChanged, CListEx::kContentsChanged, CListEx::kCurrentMoved,
-                                     CListEx::kRowsInserted}));
+  EXPECT_EQ(codes, (std::vector<int>{CListEx::kContentsChanged, CListEx::kContentsChanged, CListEx::kRowsInserted}));
   EXPECT_EQ(beeps, 1);
   EXPECT_FALSE(list.OnCommand(4711, nullptr, "", nullptr));
 }

@@ -46,6 +46,15 @@ struct ListOnScreen {
   QColor At(int row, int col) const {
     return widget->grab().toImage().pixelColor(widget->CellRect(row, col).center() + QPoint(0, 4));
   }
+  // On screen in an active window, with the keyboard focus: the focus moves as the
+  // user's does (a hidden editor passes it on).
+  void Activate() const {
+    widget->show();
+    QApplication::setActiveWindow(widget);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
+    widget->setFocus();
+    QApplication::processEvents();
+  }
   QPoint Centre(int row, int col) const { return widget->CellRect(row, col).center(); }
   // The pointer moving over the list with no button held.
   void Hover(const QPoint& p) const {
@@ -223,6 +232,83 @@ TEST(ListExWidget, ComboColumnsEditInADropDown) {
   QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(list.GetItemText(0, 2), "DS05");
   EXPECT_EQ(list.GetItemCount(), 2);  // the input row follows the typed one
+}
+
+// Tab and Enter walk the editable cells forward, Shift+Tab and Shift+Enter back, on the
+// list and from its editor.
+TEST(ListExWidget, ShiftTabAndShiftEnterWalkBack) {
+  ListOnScreen s(3);
+  s.Activate();
+  s.list.Select(1, 2);
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int row, col;
+  } steps[] = {
+      {Qt::Key_Backtab, Qt::ShiftModifier, 1, 1},
+      {Qt::Key_Tab, Qt::ShiftModifier, 0, 2},
+      {Qt::Key_Return, Qt::ShiftModifier, 0, 1},
+      {Qt::Key_Return, Qt::NoModifier, 0, 2},
+      {Qt::Key_Tab, Qt::NoModifier, 1, 1},
+  };
+  for (const Step& st : steps) {
+    QTest::keyClick(s.widget, st.key, st.mods);
+    EXPECT_EQ(s.list.CurrentRow(), st.row) << st.key;
+    EXPECT_EQ(s.list.CurrentCol(), st.col) << st.key;
+  }
+  // From the editor: the typed text is stored, the cell before becomes current.
+  s.list.Select(2, 2);
+  s.widget->OpenEditor();
+  auto* edit = s.widget->findChild<CInPlaceEdit*>();
+  ASSERT_TRUE(edit->isVisible());
+  edit->setText(QStringLiteral("5.5"));
+  QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_EQ(s.list.GetItemText(2, 2), "5.5");
+  EXPECT_EQ(s.list.CurrentRow(), 2);
+  EXPECT_EQ(s.list.CurrentCol(), 1);
+  // Enter and Shift+Enter in the editor store and move one cell on or back.
+  struct EditStep {
+    Qt::KeyboardModifiers mods;
+    int row, col;
+  } edits[] = {{Qt::NoModifier, 2, 2}, {Qt::ShiftModifier, 2, 1}, {Qt::ShiftModifier, 1, 2}};
+  for (const EditStep& st : edits) {
+    s.widget->OpenEditor();
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClick(edit, Qt::Key_Return, st.mods);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(s.list.CurrentRow(), st.row);
+    EXPECT_EQ(s.list.CurrentCol(), st.col);
+  }
+  EXPECT_EQ(QApplication::focusWidget(), s.widget);
+}
+
+// Esc ends an edit where it was: the current cell stays; undo makes the restored row's
+// cell current, not the empty input row; the editor's text starts at the left like
+// the cells' texts.
+TEST(ListExWidget, EscUndoAndTheEditorsTextKeepTheUserWhereHeWas) {
+  ListOnScreen s(3);
+  s.Activate();
+  s.list.Select(1, 1);
+  s.widget->OpenEditor();
+  auto* edit = s.widget->findChild<CInPlaceEdit*>();
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_TRUE(edit->alignment() & Qt::AlignLeft) << "cells are left-aligned, so is the editor";
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_EQ(s.list.CurrentRow(), 1);
+  EXPECT_EQ(s.list.CurrentCol(), 1);
+
+  // Esc emptied P2 (as in every editor); undo brings it back and stays on it.
+  ASSERT_EQ(s.list.GetItemText(1, 1), "");
+  s.list.Select(1, 2);
+  s.widget->RunCommand(table::ID_UNDO);
+  EXPECT_EQ(s.list.GetItemText(1, 1), "P2");
+  EXPECT_EQ(s.list.CurrentRow(), 1);
+  EXPECT_EQ(s.list.CurrentCol(), 2);
+  s.widget->RunCommand(table::ID_REDO);
+  EXPECT_EQ(s.list.CurrentRow(), 1);
+  EXPECT_EQ(s.list.CurrentCol(), 2);
 }
 
 }  // namespace
