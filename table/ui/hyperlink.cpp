@@ -96,27 +96,25 @@ void CHyperLink::OnClicked() {
     return;
   }
   platform::Messages().Beep();
-  QString msg = QStringLiteral("Unable to open hyperlink:\n\n") + ErrorText(kNoAssociation);
+  QString msg = QStringLiteral("无法打开链接：%1\n\n").arg(address_) + ErrorText(kNoAssociation);
   platform::Messages().ShowMessage(msg.toUtf8().toStdString(), platform::MsgIcon::Warning);
 }
 
 QString CHyperLink::ErrorText(int code) {
   switch (code) {
-    case 0: return QStringLiteral("The operating system is out\nof memory or resources.");
-    case 2: return QStringLiteral("The specified file was not found.");
-    case 3: return QStringLiteral("The specified path was not found.");
-    case 5: return QStringLiteral("The operating system denied\naccess to the specified file.");
-    case 8: return QStringLiteral("There was not enough memory to complete the operation.");
-    case 11: return QStringLiteral("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
-    case 26: return QStringLiteral("A sharing violation occurred. ");
-    case 27: return QStringLiteral("The filename association is\nincomplete or invalid.");
-    case 28: return QStringLiteral("The DDE transaction could not\nbe completed because the request timed out.");
-    case 29: return QStringLiteral("The DDE transaction failed.");
-    case 30:
-      return QStringLiteral(
-          "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.");
-    case 31: return QStringLiteral("There is no application associated\nwith the given filename extension.");
-    case 32: return QStringLiteral("The specified dynamic-link library was not found.");
-    default: return QStringLiteral("Unknown Error (%1) occurred.").arg(code);
+    case 0: return QStringLiteral("系统内存或资源不足。");
+    case 2: return QStringLiteral("找不到指定的文件。");
+    case 3: return QStringLiteral("找不到指定的路径。");
+    case 5: return QStringLiteral("系统拒绝访问指定的文件。");
+    case 8: return QStringLiteral("内存不足，无法完成操作。");
+    case 11: return QStringLiteral("程序文件无效。");
+    case 26: return QStringLiteral("发生共享冲突。");
+    case 27: return QStringLiteral("该类文件的关联不完整或无效。");
+    case 28: return QStringLiteral("DDE 请求超时，未能完成。");
+    case 29: return QStringLiteral("DDE 事务失败。");
+    case 30: return QStringLiteral("其他 DDE 事务正在进行，未能完成。");
+    case 31: return QStringLiteral("系统中没有与这类地址关联的程序。");
+    case 32: return QStringLiteral("找不到指定的动态链接库。");
+    default: return QStringLiteral("发生未知错误（%1）。").arg(code);
   }
 }

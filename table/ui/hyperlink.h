@@ -23,8 +23,8 @@ class CHyperLink : public QLabel {
   // The colour the text is drawn in now.
   QColor TextColour() const;
 
-  // Opens the address: on success the link is visited, otherwise a beep and
-  // "Unable to open hyperlink:\n\n" with the reason.
+  // Opens the address: on success the link is visited, otherwise a beep and a
+  // message naming the address and the reason, in the interface's language.
   void OnClicked();
 
   // The reason text of a launch failure code.

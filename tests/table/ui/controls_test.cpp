@@ -264,10 +264,10 @@ TEST(TextProgress, EmptyRangeDrawsNothing) {
 TEST(HyperLink, ErrorTexts) {
   TestApp();
   struct Case { int code; const char* text; } cases[] = {
-      {26, "A sharing violation occurred. "},
-      {2, "The specified file was not found."},
-      {31, "There is no application associated\nwith the given filename extension."},
-      {99, "Unknown Error (99) occurred."}};
+      {26, "发生共享冲突。"},
+      {2, "找不到指定的文件。"},
+      {31, "系统中没有与这类地址关联的程序。"},
+      {99, "发生未知错误（99）。"}};
   for (const Case& c : cases) EXPECT_EQ(CHyperLink::ErrorText(c.code).toStdString(), c.text);
 }
 
@@ -297,8 +297,7 @@ TEST(HyperLink, FailureBeepsAndExplains) {
   EXPECT_FALSE(link.Visited());
   EXPECT_EQ(port.Beeps(), 1);
   ASSERT_EQ(port.Messages().size(), 1u);
-  EXPECT_EQ(port.Messages()[0],
-            "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.");
+  EXPECT_EQ(port.Messages()[0], "无法打开链接：mailto:nobody\n\n系统中没有与这类地址关联的程序。");
 }
 
 TEST(HyperLink, HoverColourAndFitToText) {
