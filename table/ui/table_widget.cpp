@@ -257,10 +257,11 @@ void CTableWidget::PlaceCellNote() {
   const int w = std::min(std::max(200, r.Width()), std::max(120, width() - 20));
   note_->setFixedWidth(w);
   note_->adjustSize();
-  // Below the cell, or above it when the client area ends first; inside the widget.
+  // Below the cell, or above it when the client area ends first; ending at the cell's
+  // right edge, so that the cells Enter and Tab go on to stay clear; inside the widget.
   int y = r.bottom;
   if (y + note_->height() > height() && r.top - note_->height() >= 0) y = r.top - note_->height();
-  const int x = std::clamp(r.left, 0, std::max(0, width() - w));
+  const int x = std::clamp(r.right - w, 0, std::max(0, width() - w));
   note_->move(x, y);
   note_->raise();
   note_->show();

@@ -174,15 +174,15 @@ TEST_F(GridTest, RefusedAngleLeavesTheCellWithItsOldTextAndANoteSaysWhy) {
       port_.Clear();
       if (how == Enter) QTest::keyClick(grid_->Edit(), Qt::Key_Return);
       if (how == Tab) QTest::keyClick(grid_->Edit(), Qt::Key_Tab);
-      if (how == OtherCell) QTest::mouseClick(grid_, Qt::LeftButton, Qt::NoModifier, CellCentre(4, 1));
+      if (how == OtherCell) QTest::mouseClick(grid_, Qt::LeftButton, Qt::NoModifier, CellCentre(1, 3));
       if (how == FocusAway) other_->setFocus();
       Settle();
       EXPECT_EQ(port_.Beeps(), 1);
       EXPECT_TRUE(port_.Texts().empty()) << "a note, not a message box";
       // The refused cell's editor is gone; a click opens the clicked cell's own.
       if (how == OtherCell) {
-        EXPECT_EQ(view_.Editor().row, 4);
-        EXPECT_EQ(grid_->Edit()->Row(), 4);
+        EXPECT_EQ(view_.Editor().row, 1);
+        EXPECT_EQ(grid_->Edit()->Row(), 1);
       } else {
         EXPECT_FALSE(grid_->Edit()->isVisible());
         EXPECT_FALSE(view_.IsEditing());
@@ -202,14 +202,15 @@ TEST_F(GridTest, RefusedAngleLeavesTheCellWithItsOldTextAndANoteSaysWhy) {
       }();
       EXPECT_TRUE(note->geometry().top() == cell.bottom() + 1 || note->geometry().bottom() == cell.top() - 1)
           << "just below or above the cell: " << note->geometry().top() << " " << cell.bottom();
-      EXPECT_LE(std::abs(note->geometry().left() - cell.left()), 1);
+      EXPECT_LE(note->geometry().left(), cell.left());
+      EXPECT_GE(note->geometry().right(), cell.right() - 1);
       // The next press on the grid belongs to another cell.
       if (how == Enter || how == Tab) {
         EXPECT_EQ(view_.m_nCurRow, 2);
         EXPECT_EQ(view_.m_nCurCol, 3);
       }
       if (how == OtherCell) {
-        EXPECT_EQ(view_.m_nCurRow, 4);
+        EXPECT_EQ(view_.m_nCurRow, 1);
         QTest::keyClick(grid_->Edit(), Qt::Key_Escape);
         Settle();
       }
@@ -230,21 +231,24 @@ TEST_F(GridTest, TypingAfterARefusedAngleGoesToTheNextCells) {
   Settle();
   // Enter went on to the digits column; typing fills it and Tab goes on to row 2.
   QTest::keyClicks(QApplication::focusWidget(), "1234567");
+  // The note stays at the refused cell while the next cell is typed into...
+  EXPECT_TRUE(grid_->CellNote()->isVisible());
+  EXPECT_TRUE(grid_->CellNote()->text().startsWith(QStringLiteral("未采用“365 75 80”")));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   Settle();
   QTest::keyClicks(QApplication::focusWidget(), "P2");
+  // ...and gives way to an editor opened under it.
+  EXPECT_FALSE(grid_->CellNote()->isVisible());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   Settle();
   EXPECT_EQ(view_.GetCellText(1, 2), " 10 00 00");
   EXPECT_EQ(view_.GetCellText(1, 3), "1234567");
   EXPECT_EQ(view_.GetCellText(2, 1), "P2");
-  // The note stays at the refused cell while the next cells are typed into, and goes
-  // when that cell is edited again.
-  EXPECT_TRUE(grid_->CellNote()->isVisible());
-  EXPECT_TRUE(grid_->CellNote()->text().startsWith(QStringLiteral("未采用“365 75 80”")));
+  // Editing the refused cell again takes the note away.
+  EXPECT_FALSE(view_.CellNote().empty());
   Click(1, 2);
   if (!grid_->Edit()->isVisible()) Click(1, 2);
-  EXPECT_FALSE(grid_->CellNote()->isVisible());
+  EXPECT_TRUE(view_.CellNote().empty());
   QTest::keyClick(grid_->Edit(), Qt::Key_Return);
   Settle();
 
