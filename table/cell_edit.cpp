@@ -276,7 +276,7 @@ std::string DroppedDigitsReason(std::string t) {
 
 std::string EditTextRefusal(int type, std::string_view text) {
   if (EditTextAccepted(type, text)) return "";
-  std::string t = Trim(text);
+  std::string t = Unplussed(Trim(text));  // the fields as the normaliser reads them
   StripCommas(t);
   t = Trim(t);
   if (type == kInputAngle || type == kInputSignedAngle) {
