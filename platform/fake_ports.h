@@ -36,6 +36,8 @@ class FakeMessagePort final : public IMessagePort {
   }
   void Beep() override { events.push_back({Event::Beep, {}, MsgIcon::Warning}); }
   void SetWaitCursor(bool on) override { waitDepth += on ? 1 : -1; ++waitCalls; }
+  // Lines of the message pane, kept apart from the boxes.
+  void ShowNote(const std::string& line) override { notes.push_back(line); }
 
   // Answers for the next questions, in order.
   void Script(std::initializer_list<Answer> answers) { answers_.insert(answers_.end(), answers); }
@@ -62,6 +64,7 @@ class FakeMessagePort final : public IMessagePort {
   void Clear() { events.clear(); }
 
   std::vector<Event> events;
+  std::vector<std::string> notes;
   int waitDepth = 0;
   int waitCalls = 0;
 

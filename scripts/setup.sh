@@ -9,6 +9,8 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgeographiclib-dev libeigen3-dev
+  # chi-square quantiles of the global test of the rigorous adjustment
+  libboost-math-dev
   libxlsxwriter-dev libzip-dev
   fonts-wqy-zenhei
   xvfb xauth x11-utils poppler-utils locales

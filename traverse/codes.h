@@ -13,6 +13,7 @@ inline constexpr const char* kTableHeight = "GCHJSH";        // 高程计算表
 inline constexpr const char* kTableControl = "KZD";          // 控制点成果表
 inline constexpr const char* kTableResults = "CHENGGUO";     // 平差成果表
 inline constexpr const char* kTablePrecision = "JINGDU";     // 精度评定
+inline constexpr const char* kTableObsTest = "JIANYAN";      // 观测值检验表
 inline constexpr const char* kTableErrorSearch = "SEEKERR";  // 平面查错
 inline constexpr const char* kTableCustomPrefix = "CUSTABLE";  // + 0..9: 自定义表格
 inline std::string CustomTableCode(int i) { return kTableCustomPrefix + std::to_string(i); }
@@ -28,6 +29,7 @@ inline constexpr int kNavHeight = 21;
 inline constexpr int kNavControl = 30;
 inline constexpr int kNavResults = 31;
 inline constexpr int kNavPrecision = 32;
+inline constexpr int kNavObsTest = 33;
 inline constexpr int kNavErrorSearch = 40;
 inline constexpr int kNavErrorDiagram = 90;  // 平面查错图形
 inline constexpr int kNavTraverseDiagram = 91;  // 导线图

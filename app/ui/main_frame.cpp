@@ -83,6 +83,7 @@ QWidget* MakeMessagePane(QWidget* parent) {
   auto* tabs = new QTabWidget(w);
   for (const char* t : {"实时提示", "错误报告", "数据统计"}) tabs->addTab(new QWidget, QString::fromUtf8(t));
   auto* edit = new QPlainTextEdit(w);
+  edit->setObjectName(QStringLiteral("messagePaneText"));
   edit->setReadOnly(true);
   lay->addWidget(tabs);
   lay->addWidget(edit);
@@ -141,6 +142,7 @@ CMainFrame::CMainFrame(app::CVornDoc& doc) : doc_(doc) {
 }
 
 CMainFrame::~CMainFrame() {
+  table_ui::SetNoteSink(nullptr);
   // Windows that outlive this part of the frame must not call back into it.
   delete m_dlgUpdate.data();
   disconnect(qApp, nullptr, this, nullptr);
@@ -183,6 +185,12 @@ bool CMainFrame::BuildClient() {
     if (QWidget* w = right_ ? right_->currentWidget() : nullptr) w->setFocus(Qt::OtherFocusReason);
   });
   msgView_ = MakeMessagePane(this);
+  // Findings of a computation that need no answer: a line in the pane, and in the
+  // status bar, which is what is on screen.
+  table_ui::SetNoteSink([this](const QString& line) {
+    if (auto* edit = msgView_->findChild<QPlainTextEdit*>(QStringLiteral("messagePaneText"))) edit->appendPlainText(line);
+    statusBar()->showMessage(line);
+  });
   right_ = new QStackedWidget(m_wndSplitter);
   for (int id : {app::kRecordsViewId, app::kTraverseViewId, app::kToolsViewId, app::kHelpViewId, app::kDrawViewId}) {
     ViewPlug plug;

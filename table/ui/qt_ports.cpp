@@ -76,6 +76,17 @@ platform::Answer QtMessagePort::AskYesNoCancel(const std::string& text) {
   return platform::Answer::Cancel;
 }
 
+std::function<void(const QString&)>& NoteSink() {
+  static std::function<void(const QString&)> sink;
+  return sink;
+}
+
+void SetNoteSink(std::function<void(const QString&)> sink) { NoteSink() = std::move(sink); }
+
+void QtMessagePort::ShowNote(const std::string& line) {
+  if (NoteSink()) NoteSink()(Q(line));
+}
+
 void QtMessagePort::Beep() { QApplication::beep(); }
 
 void QtMessagePort::SetWaitCursor(bool on) {

@@ -3,6 +3,7 @@
 // the clipboard, the profile under "Norvale软件", file choosers and the desktop's
 // "open with". Every Qt part of the program runs with these installed.
 #include <QString>
+#include <functional>
 
 #include "platform/ports.h"
 #include "platform/services.h"
@@ -20,10 +21,15 @@ class QtMessagePort final : public platform::IMessagePort {
   platform::Answer AskYesNoCancel(const std::string& text) override;
   void Beep() override;
   void SetWaitCursor(bool on) override;
+  // Hands the line to the sink the frame installed (SetNoteSink); dropped without one.
+  void ShowNote(const std::string& line) override;
 
  private:
   int waitDepth_ = 0;
 };
+
+// Where the notes of the message port go: the frame's message pane.
+void SetNoteSink(std::function<void(const QString&)> sink);
 
 class QtClipboard final : public platform::IClipboard {
  public:

@@ -25,6 +25,9 @@ struct Result {
   double sigma0 = -1;
   double scale1 = 1, scale2 = 1;  // Helmert factors on the prior weights
   double pvv1 = 0, pvv2 = 0, r1 = 0, r2 = 0;
+  // Per plane observation, in the order given: weight (1/rad², 1/m²), residual
+  // (rad, m) and redundancy number 1 − p·a·Q·aᵀ.
+  std::vector<double> p, v, red;
 };
 
 inline double Wrap(double a) {
@@ -136,9 +139,14 @@ inline Result Adjust(const synth2::Network& net, const std::vector<synth2::Obs>&
     r.pvv1 = r.pvv2 = 0;
     r.r1 = r.r2 = 0;
     Eigen::MatrixXd AQ = A * r.Q;
+    r.p = p;
+    r.v.assign(m, 0.0);
+    r.red.assign(m, 0.0);
     for (int i = 0; i < m; ++i) {
       const double red = 1.0 - p[i] * AQ.row(i).dot(A.row(i));
       const double v = l[i];  // at convergence the residuals are the misclosures
+      r.v[i] = v;
+      r.red[i] = red;
       if (plane[i]->kind == synth2::Obs::Angle) {
         r.pvv1 += p[i] * v * v;
         r.r1 += red;

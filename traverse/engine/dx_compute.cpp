@@ -8,6 +8,7 @@
 // lengths (levelling) or their squares (trigonometric heighting).
 #include <cmath>
 
+#include "platform/ports.h"
 #include "survey/angle.h"
 #include "survey/geometry.h"
 #include "traverse/engine/traverse_job.h"
@@ -90,6 +91,8 @@ int CTraverseJob::Compute() {
   }
   m_bComputed = 1;
   if (!m_strPlaneGross.empty()) Say(m_strPlaneGross);
+  // One line in the message pane, no box: the result is complete, only worth a look.
+  if (const std::string note = ObservationTestNote(); !note.empty()) platform::Messages().ShowNote(note);
   if (m_bPlane) ComputeExtents();
   if (m_onComputed) m_onComputed(m_bPlane != 0);
   return 1;

@@ -97,6 +97,8 @@ int CTraverseJob::FormHeightEquations() {
 
 int CTraverseJob::AdjustHeights() {
   m_dSigma0Height = -1;
+  m_arrHeightTest.clear();
+  m_heightTest = CGlobalTest();
   if (m_nTraverseType == 3 && !ComputeApproxHeights()) return 0;
   const int nUnknown = static_cast<int>(m_arrUnknownHd.size());
   m_wchHeight = survey::MakeLsqSolver(nUnknown, survey::LsqNetwork::Height, m_solverKind);
@@ -133,6 +135,7 @@ int CTraverseJob::AdjustHeights() {
     u.dh = m_arrUnit[i + 1].h - u.h;
     u.dhCorrection = (u.dh - platform::ParseDouble(u.dhText)) * 1000.0;
   }
+  TestHeightObservations();
   return 1;
 }
 

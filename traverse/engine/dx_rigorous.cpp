@@ -139,49 +139,44 @@ constexpr double kGrossResidualFactor = 6.0;
 constexpr double kMinRedundancyShare = 0.01;
 
 // The message naming the observation with the largest w when that is gross; empty
-// otherwise. Needs the cofactors of the last solution.
-std::string GrossResidualMessage(const CTraverseJob& job, const PlaneRows& rows,
-                                 survey::CLsqSolver& lsq) {
+// otherwise. Reads the tests of the last solution (prior σ 1, so w = v·√(p/r)).
+std::string GrossResidualMessage(const CTraverseJob& job, const std::vector<CTraverseJob::CObsTest>& tests) {
   double worst = kGrossResidualFactor;
-  int group = 0, index = -1;
-  std::string ignored;
-  for (int g : {1, 2}) {
-    const std::vector<int>& list = g == 1 ? rows.angles : rows.sides;
-    for (int r = 0; r < static_cast<int>(list.size()); ++r) {
-      const double p = lsq.Weight(g, r);
-      Equation e;
-      const int got = g == 1 ? AngleEquation(job, list[r], &e, &ignored)
-                             : SideEquation(job, list[r], &e, &ignored);
-      if (got != 1 || !(p > 0)) continue;
-      double aqa = 0;
-      for (int a = 0; a < e.count; ++a) {
-        if (e.idx[a] < 0) continue;
-        for (int b = 0; b < e.count; ++b)
-          if (e.idx[b] >= 0) aqa += e.coef[a] * e.coef[b] * lsq.Q(e.idx[a], e.idx[b]);
-      }
-      const double share = 1.0 - p * aqa;
-      if (share < kMinRedundancyShare) continue;
-      const double w = std::fabs(lsq.Residual(g, r)) * std::sqrt(p / share);
+  const CTraverseJob::CObsTest* found = nullptr;
+  // Angles first, then sides, as the groups are numbered; the first of equals wins.
+  for (int kind : {CTraverseJob::CObsTest::kAngle, CTraverseJob::CObsTest::kSide})
+    for (const CTraverseJob::CObsTest& t : tests) {
+      if (t.kind != kind || t.r < kMinRedundancyShare) continue;
+      const double w = std::fabs(t.v) / std::sqrt(t.qvv);
       if (w > worst) {
         worst = w;
-        group = g;
-        index = r;
+        found = &t;
       }
     }
-  }
-  if (index < 0) return std::string();
-  const std::string v = survey::FormatNumber(lsq.Residual(group, index), 1);
+  if (!found) return std::string();
+  const std::string v = survey::FormatNumber(found->v, 1);
   const std::string times = survey::FormatNumber(worst, 1);
-  if (group == 1) {
-    const int i = rows.angles[index];
+  const int i = found->row;
+  if (found->kind == CTraverseJob::CObsTest::kAngle)
     return Format("平面平差后第%d点(%s)处角度的改正数为%s秒，是改正数中误差的%s倍，观测数据可能含有粗差，"
                   "平差结果不可靠，请检查数据准确性。",
                   i + 1, job.m_arrUnit[i].name, v, times);
-  }
-  const int i = rows.sides[index];
   return Format("平面平差后第%d点(%s)-第%d点(%s)边长的改正数为%s毫米，是改正数中误差的%s倍，观测数据可能含有"
                 "粗差，平差结果不可靠，请检查数据准确性。",
                 i + 1, job.m_arrUnit[i].name, i + 2, job.m_arrUnit[i + 1].name, v, times);
+}
+
+// a·Q·aᵀ of one equation; every pair of its unknowns lies on the normal matrix's
+// pattern, so the sparse solver answers from its selected inverse.
+double CofactorOfEquation(const Equation& e, survey::CLsqSolver& lsq) {
+  double aqa = 0;
+  for (int a = 0; a < e.count; ++a) {
+    if (e.idx[a] < 0) continue;
+    aqa += e.coef[a] * e.coef[a] * lsq.Q(e.idx[a], e.idx[a]);
+    for (int b = a + 1; b < e.count; ++b)
+      if (e.idx[b] >= 0) aqa += 2 * e.coef[a] * e.coef[b] * lsq.Q(e.idx[a], e.idx[b]);
+  }
+  return aqa;
 }
 
 }  // namespace
@@ -240,10 +235,43 @@ int CTraverseJob::FormPlaneEquations(int firstPass) {
   return 1;
 }
 
+void CTraverseJob::TestPlaneObservations() {
+  m_arrPlaneTest.clear();
+  m_planeTest = CGlobalTest();
+  if (!m_wchPlane) return;
+  survey::CLsqSolver& lsq = *m_wchPlane;
+  const PlaneRows rows = PlaneObservationRows(*this);
+  m_arrPlaneTest.reserve(rows.angles.size() + rows.sides.size());
+  std::string ignored;
+  auto test = [&](int group, int index) {
+    const int i = group == 1 ? rows.angles[index] : rows.sides[index];
+    const double p = lsq.Weight(group, index);
+    Equation e;
+    const int got = group == 1 ? AngleEquation(*this, i, &e, &ignored) : SideEquation(*this, i, &e, &ignored);
+    if (got != 1 || !(p > 0)) return;
+    const CUnit& u = m_arrUnit[i];
+    m_arrPlaneTest.push_back(detail::TestObservation(group == 1 ? CObsTest::kAngle : CObsTest::kSide, i,
+                                                     group == 1 ? u.observedAngle : u.observedDistance, lsq.Residual(group, index),
+                                                     1.0 / p, CofactorOfEquation(e, lsq), 1.0));
+  };
+  // Row order: the angle at a station, then the side that leaves it.
+  std::size_t a = 0, s = 0;
+  while (a < rows.angles.size() || s < rows.sides.size()) {
+    if (s >= rows.sides.size() || (a < rows.angles.size() && rows.angles[a] <= rows.sides[s]))
+      test(1, static_cast<int>(a++));
+    else
+      test(2, static_cast<int>(s++));
+  }
+  m_planeTest = detail::GlobalTest(m_nAngleCount + m_nSideCount, 2 * static_cast<int>(m_arrUnknownPd.size()),
+                                   m_dSigma0Plane, 1.0);
+}
+
 int CTraverseJob::AdjustPlaneRigorous() {
   m_dSigma0Plane = -1;
   m_dAngleRmsPosterior = -1;
   m_strPlaneGross.clear();
+  m_arrPlaneTest.clear();
+  m_planeTest = CGlobalTest();
   if (m_nTraverseType == 3 && !ComputeApproxCoords()) return 0;
 
   const int nUnknown = static_cast<int>(m_arrUnknownPd.size());
@@ -331,9 +359,9 @@ int CTraverseJob::AdjustPlaneRigorous() {
     u.y = p.y;
   }
   BackCompute();
+  TestPlaneObservations();
   // The result stays for the user to look into, with the worst observation named.
-  if (m_nAngleCount + m_nSideCount - 2 * nUnknown > 0)
-    m_strPlaneGross = GrossResidualMessage(*this, PlaneObservationRows(*this), lsq);
+  if (m_nAngleCount + m_nSideCount - 2 * nUnknown > 0) m_strPlaneGross = GrossResidualMessage(*this, m_arrPlaneTest);
   return 1;
 }
 

@@ -47,6 +47,10 @@ void CTraverseJob::ResetResults() {
   m_dAngleRmsPosterior = -1;
   m_dSigma0Height = -1;
   m_strPlaneGross.clear();
+  m_arrPlaneTest.clear();
+  m_arrHeightTest.clear();
+  m_planeTest = CGlobalTest();
+  m_heightTest = CGlobalTest();
   m_nAngleCount = m_nSideCount = m_nDhCount = 0;
   m_dFx = m_dFy = m_dFs = 0;
   m_dWx = m_dWy = m_dWs = 0;

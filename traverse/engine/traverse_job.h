@@ -129,6 +129,36 @@ class CTraverseJob : public SchemeValues {
     double closure = 0;               // m
   };
 
+  // One observation of the last rigorous adjustment under test (Baarda's data
+  // snooping): how well the others check it and whether its residual is too large.
+  // Cofactors are in the unit of the weights (q_ll = 1/p); σ_prior turns them into
+  // variances: 1 for the plane (weights 1/σβ², 1/σD², each Helmert group with its
+  // own re-scaled σ), half the closure coefficient for the heights.
+  struct CObsTest {
+    enum Kind { kAngle = 0, kSide = 1, kHeightDiff = 2 };
+    enum Mark { kNone = 0, kGross = 1, kUnchecked = 2 };
+    int kind = kAngle;
+    int row = 0;           // the station of an angle, the start of a side or height difference
+    double observed = 0;   // working value: radians, m, m
+    double v = 0;          // residual: seconds or mm
+    double qll = 0;        // cofactor of the observation
+    double qvv = 0;        // cofactor of its residual, q_ll − a·Q_xx·aᵀ
+    double r = 0;          // redundancy number q_vv / q_ll
+    double w = 0;          // standardised residual v / (σ_prior·√q_vv); valid only when hasW
+    double mdb = 0;        // minimal detectable bias σ_l·δ0 / √r: seconds or mm; valid when hasW
+    bool hasW = false;     // r ≥ 0.001 and a prior σ
+    int mark = kNone;
+  };
+  // The global test of an adjustment: σ̂0² / σ_prior² against the χ²(f)/f bounds.
+  struct CGlobalTest {
+    int f = 0;                 // n − u
+    double sigma0Prior = -1;   // plane: 1; heights: mm per unit of the weights
+    double sigma0 = -1;        // estimated, same unit
+    double ratio = 0;          // σ̂0² / σ_prior²
+    double lower = 0, upper = 0;  // χ²(f)/f at 2.5 % and 97.5 %
+    int passed = -1;           // 1 passed, 0 failed, −1 not tested (f ≤ 0 or no prior)
+  };
+
   enum PointKind { kNoPoint = 0, kKnownPoint = 1, kUnknownPoint = 2 };
 
   // Relative closure denominator when the closure is exactly zero (or so small
@@ -191,6 +221,17 @@ class CTraverseJob : public SchemeValues {
   // Warning of the last rigorous plane pass: its worst residual is gross ("" none).
   // Compute shows it once the result it belongs to is final.
   std::string m_strPlaneGross;
+  // The observations of the last rigorous plane and height adjustments under test
+  // (plane in row order, an angle before the side of its row), and their global tests.
+  std::vector<CObsTest> m_arrPlaneTest;
+  std::vector<CObsTest> m_arrHeightTest;
+  CGlobalTest m_planeTest, m_heightTest;
+  // The line naming the observation with the largest |w| beyond the limit ("" none);
+  // Compute writes it into the message pane.
+  std::string ObservationTestNote() const;
+  // The prior unit-weight RMS of the height network (mm per unit of its weights): the
+  // closure coefficient is twice the RMS per km (or per station); 0 when it is not set.
+  double HeightPriorSigma() const;
 
   // Called at the end of a successful Compute (the navigation pane re-selects
   // its item, which shows the fresh result table). Argument: m_bPlane.
@@ -252,6 +293,10 @@ class CTraverseJob : public SchemeValues {
   int FormPlaneEquations(int firstPass);
   int AdjustPlaneRigorous();
   int EvaluatePrecision();
+  // Redundancy numbers, standardised residuals and the global test of the last
+  // solution of m_wchPlane or m_wchHeight (dx_obs_test.cpp).
+  void TestPlaneObservations();
+  void TestHeightObservations();
   int ComputeApproxCoords();
   int ComputeApproxHeights();
   int FormHeightEquations();

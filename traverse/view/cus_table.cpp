@@ -47,7 +47,7 @@ void ReadCodes(std::string_view line, int table, std::vector<std::string>& codes
 bool IsKnownCustomCode(const std::string& code) {
   if (code.empty()) return false;
   const std::string bare = StripLowSuffix(code, nullptr);
-  return !bare.empty() && FindColumnCode(bare) != nullptr;
+  return !bare.empty() && FindColumnCode(bare) != nullptr && !IsObservationTestCode(bare);
 }
 
 std::vector<std::string> CustomTableFileLines(std::string_view bytes) {

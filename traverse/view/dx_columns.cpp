@@ -48,6 +48,17 @@ const std::vector<ColumnCodeInfo>& ColumnCodes() {
       {"HGCH", "高差平差", "值(m)", 1, 4},
       {"MDJ", "相邻点位", "误差(mm)", 1, 4},
       {"DJMG", "高程点间", "误差(mm)", 1, 4},
+      // The observation test table: one row per observation, not per point.
+      {"XH", "序号", "", 1, 4},
+      {"CZ", "测站", "", 1, 4},
+      {"ZZ", "照准", "", 1, 6},
+      {"LX", "类型", "", 1, 4},
+      {"GCZ", "观测值", "", 1, 10},
+      {"GZS", "改正数", "(\" / mm)", 1, 6},
+      {"DYFL", "多余观测", "分量 r", 1, 4},
+      {"BZHCC", "标准化", "残差 w", 1, 4},
+      {"ZXCC", "可发现最小", "粗差(\" / mm)", 1, 6},
+      {"JY", "检验", "", 1, 8},
   };
   return codes;
 }
@@ -64,6 +75,12 @@ ColumnHeader HeaderForCode(const ColumnCodeInfo& info, int traverseType, int dis
   if (code == "QDX" && traverseType == 2) h.line1 = "坐标增量";
   if (code == "GJ" && distUnit == 1) h.line2 = "( km )";
   return h;
+}
+
+bool IsObservationTestCode(std::string_view code) {
+  for (const char* c : {"XH", "CZ", "ZZ", "LX", "GCZ", "GZS", "DYFL", "BZHCC", "ZXCC", "JY"})
+    if (code == c) return true;
+  return false;
 }
 
 std::string StripLowSuffix(std::string_view code, bool* staggered) {

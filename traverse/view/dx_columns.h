@@ -30,6 +30,10 @@ struct ColumnHeader {
 };
 ColumnHeader HeaderForCode(const ColumnCodeInfo& info, int traverseType, int distUnit);
 
+// The columns of the observation test table ("XH" … "JY"): one row per observation,
+// so a table of points (a custom table) has no value for them.
+bool IsObservationTestCode(std::string_view code);
+
 // A custom-table code may end in "LOW": the column is then staggered.
 std::string StripLowSuffix(std::string_view code, bool* staggered);
 

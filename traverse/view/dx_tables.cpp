@@ -2,6 +2,7 @@
 // the levelling record and the coordinate-traverse table.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "platform/gbk.h"
@@ -167,6 +168,72 @@ void ShowErrorSearchTable(CDxView& v) {
     if (k >= 1 && r < rows - 1 && k <= n - 3 && std::isfinite(e.distance))
       v.SetCellDouble(r, 3, e.distance, 1, false);
   }
+}
+
+// The global test as a remark line: f, the prior and the estimated σ0, the variance
+// ratio against its 95 % bounds. Height figures per km (or per station), as the
+// precision table gives them.
+std::string GlobalTestLine(const CDxView& v, const traverse::CTraverseJob::CGlobalTest& g, bool height) {
+  std::string head = "平面：";
+  std::string unit;
+  double scale = 1;
+  int decimals = 3;
+  if (height) {
+    const bool stations = v.m_nLevelWeight == 1;
+    head = stations ? "高程(每测站)：" : "高程(每公里)：";
+    unit = "mm";
+    decimals = 2;
+    if (!stations && v.m_nDistUnit != 1) scale = v.m_nHeightRouteType == 1 ? 1000.0 : std::sqrt(1000.0);
+  }
+  std::string line = head + "f = " + std::to_string(g.f);
+  if (g.f <= 0) return line + "，无多余观测，不作整体检验";
+  if (!(g.sigma0Prior > 0)) return line + "，高程闭合差限差为0，无先验中误差，不作检验";
+  line += "，先验σ0 = " + Fixed(g.sigma0Prior * scale, decimals) + unit;
+  if (g.sigma0 >= 0) line += "，验后σ0 = " + Fixed(g.sigma0 * scale, decimals) + unit;
+  if (g.passed < 0) return line;
+  return line + "，方差比 = " + Fixed(g.ratio, 3) + "，95%界限 [" + Fixed(g.lower, 3) + ", " + Fixed(g.upper, 3) +
+         "]，整体检验" + (g.passed ? "通过" : "未通过");
+}
+
+// The observation test table: one row per angle, side and height difference of the
+// rigorous adjustments, the plane ones in row order, then the heights.
+void ShowObservationTestTable(CDxView& v) {
+  using T = traverse::CTraverseJob::CObsTest;
+  static const char* const kCodes[] = {"XH", "CZ", "ZZ", "LX", "GCZ", "GZS", "DYFL", "BZHCC", "ZXCC", "JY"};
+  const int cols = static_cast<int>(std::size(kCodes));
+  const int rows = static_cast<int>(v.m_arrPlaneTest.size() + v.m_arrHeightTest.size());
+  // Without observations there is no table to lay out, only the remark.
+  if (v.NewTable(rows, cols, "观测值检验表", false))
+    for (int c = 1; c <= cols; ++c) v.SetColumnByCode(c, kCodes[c - 1]);
+  std::string line1, line2;
+  if (v.m_wchPlane) line1 = GlobalTestLine(v, v.m_planeTest, false);
+  if (v.m_wchHeight) (line1.empty() ? line1 : line2) = GlobalTestLine(v, v.m_heightTest, true);
+  if (line1.empty()) line1 = "未作严密平差，没有观测值检验。";
+  v.SetSignatureTexts(line2.empty() ? 1 : 2, "备注", line1, line2);
+  const int n = static_cast<int>(v.m_arrUnit.size());
+  auto name = [&](int i) { return i >= 0 && i < n ? v.m_arrUnit[static_cast<std::size_t>(i)].name : std::string(); };
+  int r = 0;
+  for (const auto* list : {&v.m_arrPlaneTest, &v.m_arrHeightTest})
+    for (const T& t : *list) {
+      ++r;
+      v.SetCellText(r, 1, std::to_string(r));
+      v.SetCellText(r, 2, name(t.row));
+      if (t.kind == T::kAngle) {
+        v.SetCellText(r, 3, name(t.row - 1) + "-" + name(t.row + 1));
+        v.SetCellText(r, 4, "角度");
+        v.SetCellAngle(r, 5, t.observed, v.m_nAngleDecimals, false);
+      } else {
+        v.SetCellText(r, 3, name(t.row + 1));
+        v.SetCellText(r, 4, t.kind == T::kSide ? "边长" : "高差");
+        if (t.kind == T::kSide) v.SetCellDouble(r, 5, t.observed, v.m_nDistDecimals, false);
+        else v.SetCellDouble(r, 5, t.observed, v.m_nDhDecimals, true);
+      }
+      if (std::isfinite(t.v)) v.SetCellDouble(r, 6, t.v, 2, false);
+      if (std::isfinite(t.r)) v.SetCellDouble(r, 7, t.r, 3, false);
+      if (t.hasW && std::isfinite(t.w)) v.SetCellDouble(r, 8, t.w, 2, false);
+      if (t.hasW && std::isfinite(t.mdb)) v.SetCellDouble(r, 9, t.mdb, 2, false);
+      v.SetCellText(r, 10, t.mark == T::kGross ? "可能粗差" : t.mark == T::kUnchecked ? "无检核" : "");
+    }
 }
 
 // One cell of a code-driven table.
@@ -401,6 +468,9 @@ void CDxView::ShowTable(const std::string& code) {
     LayCodes(*this, "精度评定表", {"DM", "MX", "MY", "M", "MA", "MB", "MF", "MH", "MDJ", "MFW", "MBCH", "FBCH"},
              {"MDJ", "MFW", "MBCH", "FBCH"});
     if (type <= 1 || type == 3) SetPrecisionRemark(*this);
+  } else if (code == traverse::kTableObsTest) {
+    ShowObservationTestTable(*this);
+    fillAndTrim = false;
   } else if (code == traverse::kTableErrorSearch) {
     ShowErrorSearchTable(*this);
     fillAndTrim = false;

@@ -27,7 +27,10 @@ NavTree BuildTraverseTree(const ITraverseNavTarget* target) {
     tree.push_back(NavLeaf("控制点成果表", kNavControl, 2));
     tree.push_back(NavLeaf("平差成果表", kNavResults, 2));
   }
-  if (t <= 3) tree.push_back(NavLeaf("精度评定", kNavPrecision, 2));
+  if (t <= 3) {
+    tree.push_back(NavLeaf("精度评定", kNavPrecision, 2));
+    tree.push_back(NavLeaf("观测值检验表", kNavObsTest, 2));
+  }
   if (t == 0) tree.push_back(NavLeaf("平面查错", kNavErrorSearch, 2));
   NavItem custom = NavBranch("自定义成果形式", true);
   custom.caretHome = true;
@@ -52,6 +55,7 @@ std::string TraverseTableCode(int code) {
     case kNavControl: return kTableControl;
     case kNavResults: return kTableResults;
     case kNavPrecision: return kTablePrecision;
+    case kNavObsTest: return kTableObsTest;
     case kNavErrorSearch: return kTableErrorSearch;
     default: break;
   }

@@ -1,0 +1,111 @@
+// Statistical testing of the rigorous adjustments (Baarda's data snooping):
+// for every observation its redundancy number r = q_vv / q_ll, the standardised
+// residual w = v / (σ_prior·√q_vv), the minimal detectable bias σ_l·δ0 / √r; and the
+// global test of σ̂0² / σ_prior² against the χ²(f)/f bounds at 95 %.
+//
+// q_vv = q_ll − a·Q_xx·aᵀ needs only the cofactors between the unknowns one
+// observation touches, which lie on the normal matrix's pattern: the sparse solver
+// has them in its selected inverse, so the test costs one pass over the rows.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/number.h"
+#include "survey/statistics.h"
+#include "traverse/engine/dx_steps.h"
+
+using traverse::CTraverseJob;
+
+using traverse::detail::Format;
+
+namespace traverse::detail {
+
+CTraverseJob::CObsTest TestObservation(int kind, int row, double observed, double v, double qll, double aqa,
+                                       double sigmaPrior) {
+  CTraverseJob::CObsTest t;
+  t.kind = kind;
+  t.row = row;
+  t.observed = observed;
+  t.v = v;
+  t.qll = qll;
+  // Rounding can leave a fully determined observation a hair below zero.
+  t.qvv = std::max(qll - aqa, 0.0);
+  t.r = qll > 0 ? std::min(t.qvv / qll, 1.0) : 0.0;
+  if (t.r < survey::kUncheckedRedundancy) {
+    t.mark = CTraverseJob::CObsTest::kUnchecked;
+    return t;
+  }
+  if (!(sigmaPrior > 0)) return t;
+  t.hasW = true;
+  t.w = v / (sigmaPrior * std::sqrt(t.qvv));
+  t.mdb = sigmaPrior * std::sqrt(qll) * survey::kSnoopingDelta0 / std::sqrt(t.r);
+  if (std::fabs(t.w) > survey::kSnoopingCritical) t.mark = CTraverseJob::CObsTest::kGross;
+  return t;
+}
+
+CTraverseJob::CGlobalTest GlobalTest(int n, int u, double sigma0, double sigmaPrior) {
+  CTraverseJob::CGlobalTest g;
+  g.f = n - u;
+  g.sigma0Prior = sigmaPrior;
+  g.sigma0 = sigma0;
+  if (g.f <= 0 || !(sigmaPrior > 0) || sigma0 < 0) return g;
+  g.ratio = (sigma0 / sigmaPrior) * (sigma0 / sigmaPrior);
+  g.lower = survey::ChiSquareQuantile(0.025, g.f) / g.f;
+  g.upper = survey::ChiSquareQuantile(0.975, g.f) / g.f;
+  if (!std::isfinite(g.lower) || !std::isfinite(g.upper)) return g;
+  g.passed = g.ratio >= g.lower && g.ratio <= g.upper ? 1 : 0;
+  return g;
+}
+
+}  // namespace traverse::detail
+
+double CTraverseJob::HeightPriorSigma() const {
+  const double perKm = m_dHeightClosureCoef / 2.0;
+  if (!(perKm > 0)) return 0.0;
+  if (m_nLevelWeight == 1 || m_nDistUnit == 1) return perKm;
+  // Weights per metre: 1/L for levelling, 1/L² for trigonometric heighting.
+  return m_nHeightRouteType == 1 ? perKm / 1000.0 : perKm / std::sqrt(1000.0);
+}
+
+void CTraverseJob::TestHeightObservations() {
+  m_arrHeightTest.clear();
+  m_heightTest = CGlobalTest();
+  if (!m_wchHeight) return;
+  survey::CLsqSolver& lsq = *m_wchHeight;
+  const double prior = HeightPriorSigma();
+  const int n = static_cast<int>(m_arrUnit.size());
+  m_arrHeightTest.reserve(static_cast<std::size_t>(m_nDhCount));
+  // The rows of FormHeightEquations, in its order.
+  for (int i = 0, r = 0; i + 1 < n && r < m_nDhCount; ++i) {
+    const CUnit& u = m_arrUnit[i];
+    if (u.dhText.empty()) continue;
+    const CUnit& w = m_arrUnit[i + 1];
+    const int a = u.knownHeight ? -1 : u.heightIndex, b = w.knownHeight ? -1 : w.heightIndex;
+    double aqa = 0;
+    if (a >= 0) aqa += lsq.Q(a, a);
+    if (b >= 0) aqa += lsq.Q(b, b);
+    if (a >= 0 && b >= 0) aqa -= 2 * lsq.Q(a, b);
+    const double p = lsq.Weight(1, r);
+    if (p > 0)
+      m_arrHeightTest.push_back(
+          detail::TestObservation(CObsTest::kHeightDiff, i, platform::ParseDouble(u.dhText), lsq.Residual(1, r), 1.0 / p, aqa, prior));
+    ++r;
+  }
+  m_heightTest = detail::GlobalTest(m_nDhCount, static_cast<int>(m_arrUnknownHd.size()), m_dSigma0Height, prior);
+}
+
+std::string CTraverseJob::ObservationTestNote() const {
+  const CObsTest* worst = nullptr;
+  for (const auto* list : {&m_arrPlaneTest, &m_arrHeightTest})
+    for (const CObsTest& t : *list)
+      if (t.mark == CObsTest::kGross && (!worst || std::fabs(t.w) > std::fabs(worst->w))) worst = &t;
+  if (!worst) return std::string();
+  const int i = worst->row;
+  auto name = [&](int r) { return r >= 0 && r < static_cast<int>(m_arrUnit.size()) ? m_arrUnit[r].name : std::string(); };
+  std::string what;
+  if (worst->kind == CObsTest::kAngle)
+    what = name(i) + " 角度(" + name(i - 1) + "→" + name(i + 1) + ")";
+  else
+    what = name(i) + "→" + name(i + 1) + (worst->kind == CObsTest::kSide ? " 边长" : " 高差");
+  return Format("%s的标准化残差为%s（>%s），可能含有粗差。", what, survey::FormatNumber(std::fabs(worst->w), 2),
+                survey::FormatNumber(survey::kSnoopingCritical, 2));
+}
