@@ -7,7 +7,9 @@
 // The job is written by a child process first, so the parent's peak resident size
 // ("peak_MB", getrusage) is that of open, compute and save alone. One iteration:
 // the figures are "open_ms", "compute_ms", "save_ms" (wall clock) and the same with
-// "_cpu" (this thread's processor time, the fairer figure on a shared machine).
+// "_cpu" (this thread's processor time, the fairer figure on a shared machine);
+// "tests_ms_cpu" is the share of compute that tests the observations (redundancy
+// numbers, standardised residuals, global test), timed once more on its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -78,7 +80,7 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
   platform::ScopedMemoryServices services;
   double open = 0, compute = 0, save = 0, openCpu = 0, computeCpu = 0, saveCpu = 0;
   int rows = 0, ok = 0;
-  double sigma0 = 0;
+  double sigma0 = 0, tests = 0, observations = 0;
   for (auto _ : state) {
     CDxView view;
     traverse::CTraverseDocSection part(view);
@@ -109,6 +111,13 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
     }
     rows = static_cast<int>(view.m_arrUnit.size());
     sigma0 = view.m_dSigma0Plane;
+    // The observation tests alone, once more on the computed job (they are part of
+    // compute_ms too).
+    const double c4 = CpuMs();
+    view.TestPlaneObservations();
+    view.TestHeightObservations();
+    tests += CpuMs() - c4;
+    observations = static_cast<double>(view.m_arrPlaneTest.size() + view.m_arrHeightTest.size());
     open += Ms(t0, t1);
     compute += Ms(t1, t2);
     save += Ms(t2, t3);
@@ -124,6 +133,8 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
   state.counters["rows"] = rows;
   state.counters["ok"] = ok;
   state.counters["sigma0"] = sigma0;
+  state.counters["tests_ms_cpu"] = tests / n;
+  state.counters["observations"] = observations;
   state.counters["messages"] = static_cast<double>(msg.Texts().size());
   state.counters["peak_MB"] = PeakMb();
   ::unlink(path.c_str());

@@ -59,16 +59,16 @@ TEST(NavTrees, AdjustmentTreePerTraverseType) {
   };
   const Case cases[] = {
       {0,
-       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32", "平面查错=40"},
+       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32", "观测值检验表=33", "平面查错=40"},
        {"图形=0", "  平面查错图形=90", "  导线图=91", "  展点图=92"}},
       {1,
-       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32"},
+       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32", "观测值检验表=33"},
        {"图形=0", "  导线图=91", "  展点图=92"}},
       {2,
-       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32"},
+       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32", "观测值检验表=33"},
        {"图形=0", "  导线图=91", "  展点图=92"}},
       {3,
-       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32"},
+       {"数据输入=10", "平面计算表=20", "高程计算表=21", "控制点成果表=30", "平差成果表=31", "精度评定=32", "观测值检验表=33"},
        {"图形=0", "  导线图=91", "  展点图=92"}},
       {4, {"数据输入=10", "坐标Pelmor计算表=20", "控制点成果表=30", "平差成果表=31"}, {"图形=0", "  导线图=91", "  展点图=92"}},
       {5, {"数据输入=10", "水准测量记录计算表=21"}, {}},
@@ -84,7 +84,7 @@ TEST(NavTrees, AdjustmentTreePerTraverseType) {
     EXPECT_EQ(Flatten(traverse::BuildTraverseTree(&traverse)), expected);
   }
   // No traverse view yet counts as type 0.
-  EXPECT_EQ(Flatten(traverse::BuildTraverseTree(nullptr)).size(), 7u + 11u + 4u);
+  EXPECT_EQ(Flatten(traverse::BuildTraverseTree(nullptr)).size(), 8u + 11u + 4u);
 }
 
 TEST(NavTrees, CustomNamesRecordsPagesToolsAndHelp) {
@@ -125,7 +125,8 @@ TEST_F(NavTest, AdjustmentDispatch) {
       {10, {"switch 1005", "ShowTable SHUJUSHURU"}}, {20, {"switch 1005", "ShowTable PMJSH"}},
       {21, {"switch 1005", "ShowTable GCHJSH"}},     {30, {"switch 1005", "ShowTable KZD"}},
       {31, {"switch 1005", "ShowTable CHENGGUO"}},   {32, {"switch 1005", "ShowTable JINGDU"}},
-      {40, {"switch 1005", "ShowTable SEEKERR"}},    {33, {"switch 1005"}},
+      {40, {"switch 1005", "ShowTable SEEKERR"}},    {33, {"switch 1005", "ShowTable JIANYAN"}},
+      {34, {"switch 1005"}},
       {89, {"switch 1005"}},                         {100, {"switch 1005", "ShowTable CUSTABLE0"}},
       {109, {"switch 1005", "ShowTable CUSTABLE9"}}, {90, {"switch 1008", "DrawErrorSearchDiagram"}},
       {91, {"switch 1008", "DrawTraverseDiagram"}},  {92, {"switch 1008", "DrawPointPlot"}},

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QStackedWidget>
 #include <filesystem>
 
@@ -253,6 +255,21 @@ TEST_F(FrameTest, StartWithJobOnTheCommandLine) {
 }  // namespace
 
 namespace {
+
+TEST_F(FrameTest, NotesGoToTheMessagePaneAndTheStatusBar) {
+  app::CVornDoc doc;
+  app_ui::CMainFrame frame(doc);
+  ASSERT_TRUE(frame.Create());
+  table_ui::QtMessagePort port;
+  const std::string line = "D2→D3 边长的标准化残差为5.12（>3.29），可能含有粗差。";
+  port.ShowNote(line);
+  port.ShowNote(line);
+  auto* pane = frame.findChild<QPlainTextEdit*>(QStringLiteral("messagePaneText"));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(table_ui::S(pane->toPlainText()), line + "\n" + line);
+  EXPECT_EQ(table_ui::S(frame.statusBar()->currentMessage()), line);
+  EXPECT_TRUE(msg.Texts().empty());
+}
 
 TEST_F(FrameTest, GridsReachTheFrameAndCloseAsksToSave) {
   app::CVornDoc doc;

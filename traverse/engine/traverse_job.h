@@ -24,8 +24,11 @@
 //   is kept but comes with a message naming its row. A network's approximate
 //   coordinates are carried along chains, each chain's closure distributed by
 //   the compass rule. Heights (dx_height.cpp) likewise by weighted height
-//   differences. Both talk to survey::CLsqSolver only; MakeLsqSolver gives a
-//   small network the dense system and a large one the sparse factor.
+//   differences. Every observation of either is then tested (dx_obs_test.cpp):
+//   redundancy number, standardised residual and minimal detectable bias
+//   (Baarda's data snooping, α0 = 0.1 %, β = 80 %), and σ̂0² against χ²(f)/f.
+//   Both talk to survey::CLsqSolver only; MakeLsqSolver gives a small network
+//   the dense system and a large one the sparse factor.
 // - reductions (dx_reduce.cpp): sides to the reduction height and the Gauss
 //   plane, directions by the arc-to-chord correction, then adjusted again.
 // - coordinate traverse (coord_traverse.cpp): observed coordinates, closure
@@ -41,6 +44,11 @@
 // converges to equal variance factors; the dense and the sparse solver give the
 // same coordinates, σ0, point errors, ellipses and Helmert factors on the sample
 // jobs and synthetic networks to 1e-9 relative (solver_kinds_test.cpp);
+// the redundancy numbers, cofactors of the residuals and standardised residuals
+// agree with a dense Eigen computation to 1e-6 relative (2e-3 with Helmert, which
+// stops at factors within 1e-4 of 1) on connecting, closed, no-orientation,
+// network and levelling jobs, and a planted 20 mm side or 20″ angle error has
+// the largest |w| (data_snooping_test.cpp);
 // hand-worked levelling lines and closure shares to the printed digit; reductions of geodesic observations against
 // GeographicLib; each blunder found at its station or leg; each check's message
 // text for its row; and a job computed through this class alone, linked without
