@@ -198,9 +198,9 @@ TEST_F(NavTest, SelectionInterface) {
   EXPECT_FALSE(nav.SelectItem(1, 77));
 
   nav.RenameItem(1, traverse::kNavCustomFirst + 3, traverse::CustomTableItemText(3, "桥梁控制网"));
-  EXPECT_EQ(nav.ItemAt(1, {7, 3})->text, "桥梁控制网");
+  EXPECT_EQ(nav.ItemAt(1, {8, 3})->text, "桥梁控制网");
   nav.RenameItem(1, traverse::kNavCustomFirst + 3, traverse::CustomTableItemText(3, ""));
-  EXPECT_EQ(nav.ItemAt(1, {7, 3})->text, "自定义表格4");
+  EXPECT_EQ(nav.ItemAt(1, {8, 3})->text, "自定义表格4");
 
   nav.RestCaret(1);
   EXPECT_EQ(nav.SelectedCode(1), 0);

@@ -36,6 +36,12 @@ TEST(ColumnCodesTest, HeaderTable) {
       {"GCZH", "测站数", "", 1, 4},       {"QGCH", "高差观测", "值(m)", 1, 4},
       {"VGCH", "高差改正", "数(mm)", 1, 4}, {"HGCH", "高差平差", "值(m)", 1, 4},
       {"MDJ", "相邻点位", "误差(mm)", 1, 4}, {"DJMG", "高程点间", "误差(mm)", 1, 4},
+      // The observation test table.
+      {"XH", "序号", "", 1, 4},          {"CZ", "测站", "", 1, 4},
+      {"ZZ", "照准", "", 1, 6},          {"LX", "类型", "", 1, 4},
+      {"GCZ", "观测值", "", 1, 10},       {"GZS", "改正数", "(\" / mm)", 1, 6},
+      {"DYFL", "多余观测", "分量 r", 1, 4}, {"BZHCC", "标准化", "残差 w", 1, 4},
+      {"ZXCC", "可发现最小", "粗差(\" / mm)", 1, 6}, {"JY", "检验", "", 1, 8},
   };
   EXPECT_EQ(t::ColumnCodes().size(), std::size(cases));
   for (const Case& c : cases) {
