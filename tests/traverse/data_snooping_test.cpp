@@ -375,6 +375,13 @@ TEST(DataSnoopingTest, HeightBlunderIsNamedAndTheNoteIsNoBox) {
   ASSERT_EQ(job.port.notes.size(), 1u);
   EXPECT_EQ(job.port.notes[0].rfind("G2_2→G2_3 高差的标准化残差为", 0), 0u) << job.port.notes[0];
   EXPECT_TRUE(job.port.Texts().empty());
+  // The table gives the height prior per km: half the closure coefficient.
+  job.view.ShowTable(traverse::kTableObsTest);
+  EXPECT_EQ(job.view.GetSignatureText(2).rfind("高程(每公里)：f=" + std::to_string(job.view.m_heightTest.f) +
+                                                 "，σ0先验6.00mm，验后",
+                                             0),
+            0u)
+      << job.view.GetSignatureText(2);
 }
 
 TEST(DataSnoopingTest, ObservationTestTable) {
@@ -415,11 +422,11 @@ TEST(DataSnoopingTest, ObservationTestTable) {
       break;
     }
   const auto& gt = v.m_planeTest;
-  EXPECT_EQ(v.GetSignatureText(1), "平面：f = " + std::to_string(gt.f) + "，先验σ0 = 1.000，验后σ0 = " +
-                                       survey::FormatNumber(v.m_dSigma0Plane, 3) + "，方差比 = " +
-                                       survey::FormatNumber(gt.ratio, 3) + "，95%界限 [" +
-                                       survey::FormatNumber(gt.lower, 3) + ", " + survey::FormatNumber(gt.upper, 3) +
-                                       "]，整体检验" + (gt.passed ? "通过" : "未通过"));
+  EXPECT_EQ(v.GetSignatureText(1), "平面：f=" + std::to_string(gt.f) + "，σ0先验1.000，验后" +
+                                       survey::FormatNumber(v.m_dSigma0Plane, 3) + "，方差比" +
+                                       survey::FormatNumber(gt.ratio, 3) + "，95%界限[" +
+                                       survey::FormatNumber(gt.lower, 3) + "," + survey::FormatNumber(gt.upper, 3) +
+                                       "]，" + (gt.passed ? "通过" : "未通过"));
   // The table pages and exports like the others: its text export holds the rows.
   const std::string path = testing::TempDir() + "obs_test_table.txt";
   std::string error;
@@ -427,7 +434,7 @@ TEST(DataSnoopingTest, ObservationTestTable) {
   const auto bytes = platform::ReadFileBytes(path);
   ASSERT_TRUE(bytes.has_value());
   const std::string text = platform::GbkToUtf8(*bytes);
-  for (const char* s : {"观测值检验表", "多余观测", "可能粗差", "G2_2", "整体检验"})
+  for (const char* s : {"观测值检验表", "多余观测", "可能粗差", "G2_2", "95%界限"})
     EXPECT_NE(text.find(s), std::string::npos) << s;
   // Not a table of points: a custom table takes none of its codes.
   EXPECT_FALSE(traverse::IsKnownCustomCode("DYFL"));

@@ -51,7 +51,7 @@ const std::vector<ColumnCodeInfo>& ColumnCodes() {
       // The observation test table: one row per observation, not per point.
       {"XH", "序号", "", 1, 4},
       {"CZ", "测站", "", 1, 4},
-      {"ZZ", "照准", "", 1, 6},
+      {"ZZ", "照准", "", 1, 12},
       {"LX", "类型", "", 1, 4},
       {"GCZ", "观测值", "", 1, 10},
       {"GZS", "改正数", "(\" / mm)", 1, 6},

@@ -170,8 +170,8 @@ void ShowErrorSearchTable(CDxView& v) {
   }
 }
 
-// The global test as a remark line: f, the prior and the estimated σ0, the variance
-// ratio against its 95 % bounds. Height figures per km (or per station), as the
+// The global test as a remark line, short enough for the table's width: f, the prior
+// and the estimated σ0, the variance ratio against its 95 % bounds. Height figures per km (or per station), as the
 // precision table gives them.
 std::string GlobalTestLine(const CDxView& v, const traverse::CTraverseJob::CGlobalTest& g, bool height) {
   std::string head = "平面：";
@@ -185,14 +185,14 @@ std::string GlobalTestLine(const CDxView& v, const traverse::CTraverseJob::CGlob
     decimals = 2;
     if (!stations && v.m_nDistUnit != 1) scale = v.m_nHeightRouteType == 1 ? 1000.0 : std::sqrt(1000.0);
   }
-  std::string line = head + "f = " + std::to_string(g.f);
+  std::string line = head + "f=" + std::to_string(g.f);
   if (g.f <= 0) return line + "，无多余观测，不作整体检验";
   if (!(g.sigma0Prior > 0)) return line + "，高程闭合差限差为0，无先验中误差，不作检验";
-  line += "，先验σ0 = " + Fixed(g.sigma0Prior * scale, decimals) + unit;
-  if (g.sigma0 >= 0) line += "，验后σ0 = " + Fixed(g.sigma0 * scale, decimals) + unit;
+  line += "，σ0先验" + Fixed(g.sigma0Prior * scale, decimals) + unit;
+  if (g.sigma0 >= 0) line += "，验后" + Fixed(g.sigma0 * scale, decimals) + unit;
   if (g.passed < 0) return line;
-  return line + "，方差比 = " + Fixed(g.ratio, 3) + "，95%界限 [" + Fixed(g.lower, 3) + ", " + Fixed(g.upper, 3) +
-         "]，整体检验" + (g.passed ? "通过" : "未通过");
+  return line + "，方差比" + Fixed(g.ratio, 3) + "，95%界限[" + Fixed(g.lower, 3) + "," + Fixed(g.upper, 3) + "]，" +
+         (g.passed ? "通过" : "未通过");
 }
 
 // The observation test table: one row per angle, side and height difference of the
