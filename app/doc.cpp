@@ -4,6 +4,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "platform/gbk.h"
 #include "platform/number.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "platform/services.h"
 #include "platform/textfile.h"
 
@@ -202,6 +204,8 @@ bool CVornDoc::OnNewDocument() {
 bool CVornDoc::OnOpenDocument(const std::string& typed) {
   const std::string path = AbsolutePath(typed);
   auto& msg = platform::Messages();
+  // A large job takes a while; stopping half way would gain nothing over waiting.
+  std::optional<platform::CProgress> progress(std::in_place, "正在打开文件...", false);
   // Everything that can refuse the file comes first; the job on screen is touched
   // only once the file has been accepted and read.
   std::string why;
@@ -290,6 +294,8 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   // The file's lines are no longer needed: freed before the read models are swapped
   // in, so a large job does not hold both at once.
   in = LineReader();
+  // The messages below are questions and notes on a job already read.
+  progress.reset();
   DeleteContents();
   for (auto* s : sections)
     if (s) s->CommitRead();
@@ -347,6 +353,7 @@ bool CVornDoc::SaveCopy(const std::string& path) { return WriteJob(path); }
 
 bool CVornDoc::WriteJob(const std::string& path) {
   if (parts_.beforeSave) parts_.beforeSave();
+  std::optional<platform::CProgress> progress(std::in_place, "正在保存文件...", false);
   LineWriter out;
   out.Write(kFileHeader);
   out.Write(m_strVersion);
@@ -366,6 +373,7 @@ bool CVornDoc::WriteJob(const std::string& path) {
   int badLine = 0;
   std::string badChar;
   auto bytes = platform::EncodeGbkLines(out.Lines(), &badLine, &badChar);
+  progress.reset();
   if (!bytes) {
     msg.ShowMessage("文件第" + std::to_string(badLine) + "行含有不能保存的字符“" + badChar +
                         "”，文件未保存。\n请改掉该字符后再保存。",

@@ -13,6 +13,7 @@
 
 #include "platform/number.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 
 namespace app {
 
@@ -120,6 +121,7 @@ class LineReader {
   // Next line into *line; false at the end of the file (line untouched).
   bool Next(std::string* line) {
     if (AtEnd()) return false;
+    platform::ProgressStep(pos_, lines_.size());
     *line = lines_[pos_++];
     return true;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "platform/progress.h"
 
 namespace platform {
 
@@ -77,6 +78,49 @@ class FakeMessagePort final : public IMessagePort {
   }
   std::deque<Answer> answers_;
   IMessagePort* previous_ = nullptr;
+};
+
+// Records long work as the window would show it: every begin, report and end.
+// Reports come at every poll (no interval); `stopAtReport` answers "stop" from
+// that report on (1 = the first).
+class FakeProgressPort final : public IProgressPort {
+ public:
+  FakeProgressPort() { previous_ = SetProgressPort(this); }
+  ~FakeProgressPort() override { SetProgressPort(previous_); }
+  FakeProgressPort(const FakeProgressPort&) = delete;
+  FakeProgressPort& operator=(const FakeProgressPort&) = delete;
+
+  void Begin(const std::string& text, bool cancellable) override {
+    begun.push_back(text);
+    this->cancellable.push_back(cancellable);
+    ++depth;
+  }
+  bool Report(int permille) override {
+    reports.push_back(permille);
+    return stopAtReport <= 0 || static_cast<int>(reports.size()) < stopAtReport;
+  }
+  void End() override {
+    --depth;
+    ++ended;
+  }
+  int IntervalMs() const override { return 0; }
+
+  void Clear() {
+    begun.clear();
+    cancellable.clear();
+    reports.clear();
+    ended = depth = stopAtReport = 0;
+  }
+
+  std::vector<std::string> begun;
+  std::vector<bool> cancellable;
+  std::vector<int> reports;
+  int ended = 0;
+  int depth = 0;
+  int stopAtReport = 0;
+
+ private:
+  IProgressPort* previous_ = nullptr;
 };
 
 }  // namespace platform

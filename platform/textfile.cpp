@@ -1,3 +1,4 @@
+#include "platform/progress.h"
 #include "platform/textfile.h"
 
 #include <dirent.h>
@@ -366,6 +367,8 @@ bool CAtomicFile::Commit(std::string* error) {
     return false;
   };
   if (failed_ || fd_ < 0) return fail(why_.empty() ? "写入文件失败" : why_);
+  // Work the user stopped leaves the old file as it was and no new one.
+  if (ProgressCancelled()) return fail("输出已取消");
   if (exists_) {
     // Keep what the replaced file had; the owner can only be kept where allowed.
     if (::fchown(fd_, uid_, gid_) != 0) { /* another user's file in a shared folder */ }

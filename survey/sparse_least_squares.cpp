@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "survey/parallel_for.h"
 #include "survey/sym_matrix.h"
 
@@ -413,20 +414,31 @@ bool CSparseLsq::Factor() {
   const int threads = std::min(detail::HardwareThreads(), static_cast<int>(subtrees_.size()));
   std::vector<FactorWork> works(static_cast<std::size_t>(std::max(threads, 1)));
   std::atomic<bool> failed{false};
-  detail::ParallelForOnThreads(static_cast<int>(subtrees_.size()), threads, 1, [&](int tree, int thread) {
-    FactorWork& w = works[static_cast<std::size_t>(thread)];
-    for (int s : subtrees_[static_cast<std::size_t>(tree)])
-      if (failed || !FactorSupernode(s, w)) {
-        failed = true;
-        return;
+  // Progress is told by the calling thread only (the helpers have no long work).
+  const std::size_t trees = subtrees_.size();
+  {
+    platform::CProgressWindow part(0.0, 0.7);
+    detail::ParallelForOnThreads(static_cast<int>(trees), threads, 1, [&](int tree, int thread) {
+      FactorWork& w = works[static_cast<std::size_t>(thread)];
+      const std::vector<int>& nodes = subtrees_[static_cast<std::size_t>(tree)];
+      for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (thread == 0) platform::ProgressStep(static_cast<std::size_t>(tree) * nodes.size() + k, trees * nodes.size());
+        if (failed || !FactorSupernode(nodes[k], w)) {
+          failed = true;
+          return;
+        }
       }
-  });
+    });
+  }
   if (failed) return false;
   std::vector<std::array<int, 3>> later;
   for (FactorWork& w : works) later.insert(later.end(), w.later.begin(), w.later.end());
   std::stable_sort(later.begin(), later.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
   std::size_t next = 0;
-  for (int s : top_) {
+  platform::CProgressWindow part(0.7, 1.0);
+  for (std::size_t k = 0; k < top_.size(); ++k) {
+    const int s = top_[k];
+    platform::ProgressStep(k, top_.size());
     for (; next < later.size() && later[next][0] < s; ++next) {
       link_[later[next][2]] = head_[later[next][1]];
       head_[later[next][1]] = later[next][2];
@@ -596,10 +608,21 @@ void CSparseLsq::SelectedInverse() {
   zd_.assign(t_, 0.0);
   const int threads = std::min(detail::HardwareThreads(), static_cast<int>(subtrees_.size()));
   std::vector<InverseWork> works(static_cast<std::size_t>(std::max(threads, 1)));
-  for (auto s = top_.rbegin(); s != top_.rend(); ++s) InvertSupernode(*s, works[0], DenseThreads(*s));
-  detail::ParallelForOnThreads(static_cast<int>(subtrees_.size()), threads, 1, [&](int tree, int thread) {
+  {
+    platform::CProgressWindow part(0.0, 0.3);
+    for (std::size_t k = top_.size(); k-- > 0;) {
+      platform::ProgressStep(top_.size() - k, top_.size());
+      InvertSupernode(top_[k], works[0], DenseThreads(top_[k]));
+    }
+  }
+  platform::CProgressWindow part(0.3, 1.0);
+  const std::size_t trees = subtrees_.size();
+  detail::ParallelForOnThreads(static_cast<int>(trees), threads, 1, [&](int tree, int thread) {
     const std::vector<int>& nodes = subtrees_[static_cast<std::size_t>(tree)];
-    for (auto s = nodes.rbegin(); s != nodes.rend(); ++s) InvertSupernode(*s, works[static_cast<std::size_t>(thread)], 1);
+    for (std::size_t k = nodes.size(); k-- > 0;) {
+      if (thread == 0) platform::ProgressStep(static_cast<std::size_t>(tree) * nodes.size() + nodes.size() - k, trees * nodes.size());
+      InvertSupernode(nodes[k], works[static_cast<std::size_t>(thread)], 1);
+    }
   });
   haveInverse_ = true;
 }
@@ -852,6 +875,7 @@ void CSparseLsq::Cofactors(const std::vector<std::pair<int, int>>& pairs, std::v
     w.next = 0;
     const std::size_t from = static_cast<std::size_t>(run) * kRun;
     const std::size_t to = std::min(outside.size(), from + kRun);
+    if (thread == 0) platform::ProgressStep(static_cast<std::size_t>(run), static_cast<std::size_t>(runs));
     for (std::size_t k = from; k < to; ++k) out[at[k]] = SolveEntry(w, outside[k].first, outside[k].second);
   });
 }

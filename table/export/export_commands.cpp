@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "platform/services.h"
 #include "table/export/export_ports.h"
 #include "table/export/export_session.h"
@@ -92,6 +93,8 @@ bool CExportSession::Write(const std::function<bool(const std::string&, std::str
     ok = write(target, &error);
   }
   if (!ok) {
+    // Stopped by the user: the dialog says so, the file is as it was.
+    if (platform::ProgressCancelled()) return false;
     platform::Messages().ShowMessage("表格未能输出到文件“" + target + "”：\n" + error, platform::MsgIcon::Error);
     return false;
   }
@@ -106,7 +109,11 @@ ExportRun RunExcelExport(CTableView& view, bool newFile, bool allowHalfRow) {
     return run;
   }
   if (!view.ExcelSession().Attach(newFile, "输出到EXCEL", "excel文件(*.xlsx)", "xlsx")) return run;
-  if (view.ExportToExcel(allowHalfRow && view.HasStaggeredColumn())) {
+  platform::CProgress progress("正在输出到EXCEL...", true);
+  const bool ok = view.ExportToExcel(allowHalfRow && view.HasStaggeredColumn());
+  if (progress.Cancelled()) {
+    run.status = kExportStopped;
+  } else if (ok) {
     run.result = ExportRun::Exported;
     run.status = "该表格已输出,可另选表格继续输出或单击“完成”";
   } else {
@@ -144,7 +151,11 @@ ExportRun RunWordExport(CTableView& view, bool newFile, bool allowRowOffset) {
     question = "当前表格内容较多，输出缓慢，\r\n\r\n建议直接在软件中打印或输出到EXCEL！\r\n\r\n是否继续输出？";
   if (question && !platform::Messages().AskYesNo(question)) return run;
   if (!view.WordSession().Attach(newFile, "输出到WORD", "WORD文件(*.odt)", "odt")) return run;
-  if (view.ExportToWord(offset)) {
+  platform::CProgress progress("正在输出到WORD...", true);
+  const bool ok = view.ExportToWord(offset);
+  if (progress.Cancelled()) {
+    run.status = kExportStopped;
+  } else if (ok) {
     run.result = ExportRun::Exported;
     run.status = view.WordSession().note + "输出完成。可继续输出其他表格或单击“完成”";
   } else {
@@ -175,7 +186,10 @@ void CTableView::OnExportText() {
   bool ok;
   {
     platform::WaitCursor wait;
+    platform::CProgress progress("正在输出到文本文件...", true);
     ok = WriteTextFile(*path, s.format, &error);
+    // Stopped: nothing was written, and the user knows why.
+    if (progress.Cancelled()) return;
   }
   if (!ok) {
     platform::Messages().ShowMessage("表格未能输出到文件“" + *path + "”：\n" + error, platform::MsgIcon::Error);

@@ -33,6 +33,9 @@ class IExportDialogs {
 // What the spreadsheet dialog's "输出到当前文件" (newFile false) and "输出到新文件"
 // (true) do: the file of the session or a chosen one, a sheet added and the workbook
 // rewritten. The status is the dialog's text afterwards ("" when it stopped).
+// The status after the user stopped an export: nothing was written.
+inline constexpr const char* kExportStopped = "已取消输出，文件未改动。";
+
 struct ExportRun {
   enum Result { Stopped, Exported, Failed } result = Stopped;
   std::string status;

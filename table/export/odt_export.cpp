@@ -10,6 +10,7 @@
 #include "platform/gbk.h"
 #include "platform/number.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "platform/textfile.h"
 #include "table/export/header_cells.h"
 #include "table/export/xlsx_export.h"
@@ -340,6 +341,7 @@ OdtBody Content(const std::vector<OdtTable>& tables, const std::string& prefix, 
   body.reserve(cells * 120 + 4096);
 
   for (std::size_t ti = 0; ti < tables.size(); ++ti) {
+    if (!platform::ProgressStep(ti, tables.size())) break;  // stopped: the file is not kept
     const OdtTable& t = tables[ti];
     const int pageNo = PageIndex(pages, t.page);
     const double width = TextWidthMm(t.page);

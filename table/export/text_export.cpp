@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/gbk.h"
+#include "platform/progress.h"
 #include "platform/textfile.h"
 #include "table/export/header_cells.h"
 #include "table/table_view.h"
@@ -63,6 +64,7 @@ class TextTable {
       Rule(out, &up, down, under);
     }
     for (int r = 1; r <= n_; ++r) {
+      if (!platform::ProgressStep(static_cast<std::size_t>(r), static_cast<std::size_t>(n_))) return;
       RowLine(out, r, false);
       if (stagger_ && r < n_) RowLine(out, r, true);
     }
@@ -201,7 +203,9 @@ std::string Joined(const std::vector<std::string>& items, bool csv) {
 void Rows(const CTableView& v, std::vector<std::string>& out, bool csv) {
   const int m = v.GetColCount();
   std::vector<std::string> items(static_cast<std::size_t>(m));
-  for (int r = 1; r <= v.GetRowCount(); ++r) {
+  const int n = v.GetRowCount();
+  for (int r = 1; r <= n; ++r) {
+    if (!platform::ProgressStep(static_cast<std::size_t>(r), static_cast<std::size_t>(n))) return;
     for (int j = 1; j <= m; ++j) items[j - 1] = v.CellText(r, j);
     out.push_back(Joined(items, csv));
   }

@@ -14,6 +14,7 @@
 
 #include "platform/gbk.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "platform/textfile.h"
 #include "table/export/header_cells.h"
 #include "table/export/xlsx_book.h"
@@ -130,7 +131,9 @@ XlsxSheet BuildXlsxSheet(const CTableView& v, bool halfRow, bool items) {
     if (h.col0 == h.col1) widen(h.col0 - 1, h.text);
   }
   const int base = 1 + A + hL;
+  platform::CProgressWindow part(0.0, 0.3);
   for (int r = 1; r <= n; ++r) {
+    if (!platform::ProgressStep(static_cast<std::size_t>(r), static_cast<std::size_t>(n))) break;
     const int row = base + per * (r - 1);
     for (int j = 1; j <= m; ++j) {
       const std::string& t = v.CellText(r, j);
@@ -309,12 +312,14 @@ lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s) {
     if (e != LXW_NO_ERROR) return e;
   }
   // Merged ranges got framed blanks; now every cell gets its value (or a framed blank).
-  for (std::size_t r = 0; r < s.rows.size(); ++r)
+  for (std::size_t r = 0; r < s.rows.size(); ++r) {
+    if (!platform::ProgressStep(r, s.rows.size())) return LXW_NO_ERROR;  // the file is not kept
     for (std::size_t c = 0; c < s.rows[r].size() && c < static_cast<std::size_t>(std::max(s.cols, 1)); ++c) {
       if (r == 0 && c > 0) continue;
       if (r == 0 && s.rows[0][0].text.empty()) continue;
       if (lxw_error e = put(static_cast<int>(r), static_cast<int>(c)); e != LXW_NO_ERROR) return e;
     }
+  }
   return LXW_NO_ERROR;
 }
 
@@ -369,6 +374,7 @@ bool BuildWorkbook(platform::CAtomicFile& file, const std::vector<XlsxSheet>& sh
   }
   Formats formats(wb);
   lxw_error e = LXW_NO_ERROR;
+  platform::CProgressWindow part(0.3, 0.8);
   for (const XlsxSheet& s : sheets)
     if ((e = WriteSheet(wb, formats, s)) != LXW_NO_ERROR) break;
   errno = 0;

@@ -2,6 +2,7 @@
 
 #include "table/ui/dialog_texts.h"
 #include "table/ui/export_dialogs.h"
+#include "table/ui/progress_port.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -174,7 +175,9 @@ void InstallQtPorts() {
   static QtProfile profile;
   static QtFileChooser files;
   static QtDesktop desktop;
+  static QtProgressPort progress;
   platform::SetMessagePort(&messages);
+  platform::SetProgressPort(&progress);
   platform::SetServices({&clipboard, &profile, &files, &desktop});
   table::SetExportDialogs(&ExportDialogsOfQt());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/number.h"
+#include "platform/progress.h"
 #include "survey/angle.h"
 #include "traverse/engine/dx_text.h"
 #include "traverse/engine/traverse_job.h"
@@ -271,6 +272,7 @@ int CTraverseJob::ParseAndCheckInput() {
     u.azimuth = u.dx = u.vx = u.dy = u.vy = 0;
     u.azimuthRms = u.sideRms = u.adjacentError = 0;
 
+    if (!platform::ProgressStep(static_cast<std::size_t>(i), static_cast<std::size_t>(n))) return 0;
     if (!CheckRowNumbers(i)) return 0;
 
     if (u.name.empty()) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "survey/angle.h"
 #include "survey/geometry.h"
 #include "traverse/engine/traverse_job.h"
@@ -68,10 +69,16 @@ int CTraverseJob::RunAdjustment() {
     case 0: return AdjustClosedConnectingTraverse();
     case 1: return AdjustNoOrientationTraverse();
     case 2: ComputeOpenTraverse(); return 1;
-    case 3:
-      if (m_bPlane && !AdjustPlaneRigorous()) return 0;
+    case 3: {
+      const double split = m_bPlane && m_bHeight ? 0.85 : m_bPlane ? 1.0 : 0.0;
+      {
+        platform::CProgressWindow part(0.0, split);
+        if (m_bPlane && !AdjustPlaneRigorous()) return 0;
+      }
+      platform::CProgressWindow part(split, 1.0);
       if (m_bHeight && !AdjustHeights()) return 0;
       return 1;
+    }
     case 4: return AdjustCoordTraverse();
     case 5: return ComputeLevelling();
     default: return 0;
@@ -79,16 +86,28 @@ int CTraverseJob::RunAdjustment() {
 }
 
 int CTraverseJob::Compute() {
+  // A large network takes seconds: the user sees how far it is and may stop it,
+  // which leaves the job as uncomputed as a failed check does.
+  platform::CProgress progress("正在计算...", true);
   // Nothing of a previous run may survive into this one.
   ResetResults();
   ConfigureProjection();
 
-  if (!ParseAndCheckInput()) return 0;
-  if (!RunAdjustment()) return 0;
-  if (m_bReduce && m_nTraverseType <= 3) {
+  {
+    platform::CProgressWindow part(0.0, 0.05);
+    if (!ParseAndCheckInput()) return 0;
+  }
+  const bool twice = m_bReduce && m_nTraverseType <= 3;
+  {
+    platform::CProgressWindow part(0.05, twice ? 0.5 : 1.0);
+    if (!RunAdjustment()) return 0;
+  }
+  if (twice) {
+    platform::CProgressWindow part(0.5, 1.0);
     if (!ReduceObservations()) return 0;
     if (!RunAdjustment()) return 0;
   }
+  if (progress.Cancelled()) return 0;
   m_bComputed = 1;
   if (!m_strPlaneGross.empty()) Say(m_strPlaneGross);
   // One line in the message pane, no box: the result is complete, only worth a look.

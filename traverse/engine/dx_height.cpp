@@ -6,6 +6,7 @@
 
 #include "platform/number.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "traverse/engine/dx_steps.h"
 
 using traverse::CTraverseJob;
@@ -105,9 +106,11 @@ int CTraverseJob::AdjustHeights() {
   survey::CLsqSolver& lsq = *m_wchHeight;
   double prev = 1e8;
   for (int i = 1;; ++i) {
+    const double left = std::ldexp(1.0, 1 - i);
+    platform::CProgressWindow part(0.05 + 0.45 * (1 - left), 0.05 + 0.45 * (1 - left / 2));
     if (!FormHeightEquations()) return 0;
     const double a = lsq.Solve();
-    if (a < -1) return 0;
+    if (a < -1 || platform::ProgressCancelled()) return 0;
     if (!std::isfinite(a) || (i > 10 && a > prev) || i > 200) {
       Say("高程平差时循环迭代平差未能收敛，请检查数据准确性。");
       return 0;
@@ -119,7 +122,9 @@ int CTraverseJob::AdjustHeights() {
   m_dSigma0Height = lsq.Sigma0();
   for (CHd& h : m_arrUnknownHd) h.mh = 0;
   if (nUnknown < m_nDhCount && m_dSigma0Height >= 0) {
+    platform::CProgressWindow part(0.5, 1.0);
     for (int j = 0; j < nUnknown; ++j) {
+      if (!platform::ProgressStep(static_cast<std::size_t>(j), static_cast<std::size_t>(nUnknown))) return 0;
       const double q = lsq.Q(j, j);
       m_arrUnknownHd[j].mh = q > 0 ? std::sqrt(q) * m_dSigma0Height : 0.0;
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/progress.h"
 #include "survey/angle.h"
 #include "traverse/engine/dx_steps.h"
 
@@ -27,6 +28,12 @@ int CTraverseJob::EvaluatePrecision() {
   if (!m_wchPlane) return 0;
   survey::CLsqSolver& lsq = *m_wchPlane;
   const double s0 = std::max(m_dSigma0Plane, 0.0);
+  // The inverse is formed by the first Q: the longest part.
+  {
+    platform::CProgressWindow part(0.0, 0.3);
+    lsq.Q(0, 0);
+  }
+  if (platform::ProgressCancelled()) return 0;
   for (int p = 0; p < static_cast<int>(m_arrUnknownPd.size()); ++p) {
     CPd& pd = m_arrUnknownPd[p];
     const double qxx = lsq.Q(2 * p, 2 * p), qyy = lsq.Q(2 * p + 1, 2 * p + 1);
@@ -61,7 +68,11 @@ int CTraverseJob::EvaluatePrecision() {
       pairs.insert(pairs.end(), {{a, b}, {a + 1, b + 1}, {a, b + 1}, {a + 1, b}});
     }
   std::vector<double> cross;
-  lsq.Cofactors(pairs, cross);
+  {
+    platform::CProgressWindow part(0.3, 0.95);
+    lsq.Cofactors(pairs, cross);
+  }
+  if (platform::ProgressCancelled()) return 0;
   std::size_t next = 0;
   for (int i = 0; i + 1 < n; ++i) {
     CUnit& u = m_arrUnit[i];

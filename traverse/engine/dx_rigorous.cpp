@@ -15,6 +15,7 @@
 
 #include "platform/number.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "survey/angle.h"
 #include "survey/geometry.h"
 #include "traverse/engine/dx_steps.h"
@@ -272,7 +273,10 @@ int CTraverseJob::AdjustPlaneRigorous() {
   m_strPlaneGross.clear();
   m_arrPlaneTest.clear();
   m_planeTest = CGlobalTest();
-  if (m_nTraverseType == 3 && !ComputeApproxCoords()) return 0;
+  {
+    platform::CProgressWindow part(0.0, 0.05);
+    if (m_nTraverseType == 3 && !ComputeApproxCoords()) return 0;
+  }
 
   const int nUnknown = static_cast<int>(m_arrUnknownPd.size());
   m_wchPlane = survey::MakeLsqSolver(2 * nUnknown, survey::LsqNetwork::Plane, m_solverKind);
@@ -287,9 +291,13 @@ int CTraverseJob::AdjustPlaneRigorous() {
 
   double prev = 1e8;
   for (int i = 1;; ++i) {
+    // The passes are few and each costs about the same: each takes half of what
+    // is left of their part of the bar.
+    const double left = std::ldexp(1.0, 1 - i);
+    platform::CProgressWindow part(0.05 + 0.35 * (1 - left), 0.05 + 0.35 * (1 - left / 2));
     if (!FormPlaneEquations(i == 1)) return 0;
     const double a = lsq.Solve();
-    if (a < -1) return 0;
+    if (a < -1 || platform::ProgressCancelled()) return 0;
     if (!std::isfinite(a) || (i > 10 && a > prev) || i > 500) {
       Say(kNotConverged);
       return 0;
@@ -321,8 +329,11 @@ int CTraverseJob::AdjustPlaneRigorous() {
       return lsq.LastFactor(1) != 1.0 && lsq.LastFactor(2) != 1.0 && std::fabs(lsq.Sigma0() - 1.0) > 0.001;
     };
     while (d > 0.001 || sigma0Off() || last > 1 || unsettled()) {
+      const double left = std::ldexp(1.0, -r);
+      platform::CProgressWindow part(0.4 + 0.15 * (1 - left), 0.4 + 0.15 * (1 - left / 2));
       const double dPrev = d;
       d = lsq.HelmertStep();
+      if (platform::ProgressCancelled()) return 0;
       if (d >= 0) angleFactor *= lsq.LastFactor(1);
       if (d < 0) {
         Say("平面平差Helmert验后方差迭代定权时发现错误，可能先验误差设置严重偏离，也可能因为本网角度或"
@@ -331,7 +342,7 @@ int CTraverseJob::AdjustPlaneRigorous() {
       }
       if (!FormPlaneEquations(0)) return 0;
       last = lsq.Solve();
-      if (last < -1) return 0;
+      if (last < -1 || platform::ProgressCancelled()) return 0;
       if (!std::isfinite(last)) last = 1e300;
       applyCorrections();
       ++r;
@@ -350,7 +361,11 @@ int CTraverseJob::AdjustPlaneRigorous() {
     m_dAngleRmsPosterior = helmert ? m_dAngleRms * std::sqrt(angleFactor) : m_dSigma0Plane * m_dAngleRms;
   for (CPd& p : m_arrUnknownPd) p.mx = p.my = p.m = p.ellipseA = p.ellipseB = p.ellipseF = 0;
   for (CUnit& u : m_arrUnit) u.azimuthRms = u.sideRms = u.adjacentError = 0;
-  if (m_nAngleCount + m_nSideCount - 2 * nUnknown > 0) EvaluatePrecision();
+  if (m_nAngleCount + m_nSideCount - 2 * nUnknown > 0) {
+    platform::CProgressWindow part(0.55, 0.95);
+    EvaluatePrecision();
+    if (platform::ProgressCancelled()) return 0;
+  }
 
   for (CUnit& u : m_arrUnit) {
     if (u.planeIndex < 0) continue;

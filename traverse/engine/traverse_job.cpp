@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "traverse/engine/dx_text.h"
 
 namespace traverse {
@@ -26,7 +27,10 @@ std::string CTraverseJob::RelClosureText(int denominator) {
   return std::to_string(denominator);
 }
 
-void CTraverseJob::Say(const std::string& text) { platform::Messages().ShowMessage(text); }
+// A computation the user stopped says nothing more.
+void CTraverseJob::Say(const std::string& text) {
+  if (!platform::ProgressCancelled()) platform::Messages().ShowMessage(text);
+}
 
 std::string CTraverseJob::RowName(int row) const {
   if (row < 0 || row >= static_cast<int>(m_arrUnit.size())) return std::string();

@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/number.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "survey/format.h"
 #include "traverse/codes.h"
 #include "traverse/view/dx_view.h"
@@ -337,6 +338,7 @@ std::vector<std::string> WriteTraverseSectionLines(const TraverseSectionData& d)
   out.push_back("[计算方案结束]");
   out.push_back("[数据]");
   for (const SectionRow& row : d.rows) {
+    platform::ProgressStep(static_cast<std::size_t>(&row - d.rows.data()), d.rows.size());
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i) line += ',';

@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QRegularExpression>
@@ -14,8 +17,10 @@
 #include <QTimer>
 
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "platform/services.h"
 #include "table/ui/dialog_texts.h"
+#include "table/ui/progress_port.h"
 #include "table/ui/qt_ports.h"
 #include "tests/table/ui/qt_app.h"
 
@@ -166,3 +171,41 @@ TEST_F(QtPortsTest, DesktopRefusesEmptyAddress) {
 }
 
 }  // namespace
+
+// Long work shows nothing at first; once it has run a while a modal dialog names it,
+// and its 取消 stops work that may be stopped. Work that may not has no 取消.
+TEST(QtProgressPortTest, DialogComesLateAndItsCancelStopsTheWork) {
+  TestApp();
+  struct Case {
+    bool cancellable;
+    bool cancelButton;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cancellable ? "cancellable" : "not cancellable");
+    table_ui::QtProgressPort port(40);
+    platform::IProgressPort* old = platform::SetProgressPort(&port);
+    {
+      platform::CProgress work("正在计算...", c.cancellable);
+      EXPECT_TRUE(platform::ProgressStep(0, 100));
+      EXPECT_EQ(port.Dialog(), nullptr) << "no dialog for short work";
+      QElapsedTimer t;
+      t.start();
+      while (!port.Dialog() && t.elapsed() < 2000) platform::ProgressStep(1, 100);
+      ASSERT_NE(port.Dialog(), nullptr);
+      EXPECT_TRUE(port.Dialog()->isVisible());
+      EXPECT_EQ(port.Dialog()->labelText(), QStringLiteral("正在计算..."));
+      EXPECT_TRUE(port.Dialog()->isModal());
+      auto* cancel = port.Dialog()->findChild<QPushButton*>();
+      EXPECT_EQ(cancel != nullptr && cancel->isVisible(), c.cancelButton);
+      if (cancel) cancel->click();
+      port.Dialog()->cancel();  // what Esc does
+      t.restart();
+      bool going = true;
+      while (going && t.elapsed() < (c.cancellable ? 2000 : 200)) going = platform::ProgressStep(50, 100);
+      EXPECT_EQ(going, !c.cancellable);
+      EXPECT_EQ(work.Cancelled(), c.cancellable);
+    }
+    EXPECT_EQ(port.Dialog(), nullptr) << "gone when the work ends";
+    platform::SetProgressPort(old);
+  }
+}

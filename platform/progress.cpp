@@ -1,0 +1,85 @@
+#include "platform/progress.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+class SilentProgress final : public IProgressPort {
+ public:
+  void Begin(const std::string&, bool) override {}
+  bool Report(int) override { return true; }
+  void End() override {}
+  // Nothing to show: the clock is read seldom.
+  int IntervalMs() const override { return 1000; }
+};
+
+SilentProgress g_silent;
+IProgressPort* g_port = &g_silent;
+
+}  // namespace
+
+IProgressPort& Progress() { return *g_port; }
+
+IProgressPort* SetProgressPort(IProgressPort* port) {
+  IProgressPort* old = g_port == &g_silent ? nullptr : g_port;
+  g_port = port ? port : &g_silent;
+  return old;
+}
+
+namespace detail {
+
+ProgressState*& CurrentProgress() {
+  thread_local ProgressState* current = nullptr;
+  return current;
+}
+
+bool PollProgress(ProgressState& s, double done, double total) {
+  s.countdown = kStride;
+  ++s.polls;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - s.last < std::chrono::milliseconds(s.port->IntervalMs())) return !s.cancelled;
+  s.last = now;
+  const double f = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 0.0;
+  // Never backwards: a window entered late may start below what was shown.
+  s.permille = std::max(s.permille, static_cast<int>((s.from + (s.to - s.from) * f) * 1000.0));
+  if (!s.port->Report(std::min(s.permille, 1000)) && s.cancellable) s.cancelled = true;
+  return !s.cancelled;
+}
+
+}  // namespace detail
+
+CProgress::CProgress(const std::string& text, bool cancellable) {
+  outer_ = detail::CurrentProgress();
+  if (outer_) return;
+  state_.port = &Progress();
+  state_.cancellable = cancellable;
+  state_.last = std::chrono::steady_clock::now();
+  state_.port->Begin(text, cancellable);
+  detail::CurrentProgress() = &state_;
+}
+
+CProgress::~CProgress() {
+  if (outer_) return;
+  detail::CurrentProgress() = nullptr;
+  state_.port->End();
+}
+
+CProgressWindow::CProgressWindow(double from, double to) {
+  detail::ProgressState* s = detail::CurrentProgress();
+  if (!s) return;
+  from_ = s->from;
+  to_ = s->to;
+  const double w = to_ - from_;
+  s->from = from_ + w * std::clamp(from, 0.0, 1.0);
+  s->to = from_ + w * std::clamp(to, 0.0, 1.0);
+}
+
+CProgressWindow::~CProgressWindow() {
+  detail::ProgressState* s = detail::CurrentProgress();
+  if (!s) return;
+  s->from = from_;
+  s->to = to_;
+}
+
+}  // namespace platform
