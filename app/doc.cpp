@@ -227,8 +227,11 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   // A cut file ends inside a line; a whole one with a line end (or its closing line).
   const bool endsWithLineEnd = !bytes->empty() && (bytes->back() == '\n' || bytes->back() == '\r');
   platform::GbkDamage damage;
-  LineReader in(platform::SplitTextLines(std::string_view(*bytes).substr(bom), encoding, &damage,
-                                         kEmptyLinesThatCount));
+  LineReader in([&] {
+    platform::CProgressWindow part(0.0, 0.4);
+    return platform::SplitTextLines(std::string_view(*bytes).substr(bom), encoding, &damage, kEmptyLinesThatCount);
+  }());
+  platform::CProgressWindow reading(0.4, 1.0);
   bytes.reset();
   std::string line;
   in.Next(&line);  // the header, checked above

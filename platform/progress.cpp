@@ -35,9 +35,17 @@ ProgressState*& CurrentProgress() {
 }
 
 bool PollProgress(ProgressState& s, double done, double total) {
-  s.countdown = kStride;
   ++s.polls;
   const auto now = std::chrono::steady_clock::now();
+  // Steps of a few milliseconds each read the clock at every step, so that a loop
+  // of heavy items still reports on time; light ones go back to every kStride-th.
+  const auto since = now - s.lastPoll;
+  s.lastPoll = now;
+  if (since > std::chrono::milliseconds(4))
+    s.stride = std::max(1, s.stride / 8);
+  else if (since < std::chrono::microseconds(500))
+    s.stride = std::min(kStride, s.stride * 2);
+  s.countdown = s.stride;
   if (now - s.last < std::chrono::milliseconds(s.port->IntervalMs())) return !s.cancelled;
   s.last = now;
   const double f = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 0.0;
@@ -54,15 +62,16 @@ CProgress::CProgress(const std::string& text, bool cancellable) {
   if (outer_) return;
   state_.port = &Progress();
   state_.cancellable = cancellable;
-  state_.last = std::chrono::steady_clock::now();
+  state_.last = state_.lastPoll = std::chrono::steady_clock::now();
   state_.port->Begin(text, cancellable);
   detail::CurrentProgress() = &state_;
 }
 
 CProgress::~CProgress() {
   if (outer_) return;
-  detail::CurrentProgress() = nullptr;
+  // The port may still read the figures of the work that ends.
   state_.port->End();
+  detail::CurrentProgress() = nullptr;
 }
 
 CProgressWindow::CProgressWindow(double from, double to) {

@@ -19,7 +19,7 @@ class IProgressPort {
   virtual void Begin(const std::string& text, bool cancellable) = 0;
   // How far the work is, in thousandths; false when the user asked to stop it.
   virtual bool Report(int permille) = 0;
-  // The work ended (finished, failed or stopped).
+  // The work ended (finished, failed or stopped); CurrentProgress is still its own.
   virtual void End() = 0;
   // Shortest time between two reports.
   virtual int IntervalMs() const { return 50; }
@@ -37,9 +37,10 @@ struct ProgressState {
   bool cancelled = false;
   double from = 0, to = 1;  // the present window of the whole, 0..1
   int countdown = 1;
+  int stride = 64;  // steps between two reads of the clock: fewer for slow steps
   int permille = -1;
-  long long polls = 0;
-  std::chrono::steady_clock::time_point last{};
+  long long steps = 0, polls = 0;  // for the cost figures of the benchmarks
+  std::chrono::steady_clock::time_point last{}, lastPoll{};
 };
 // The long work of this thread; null outside it and on helper threads.
 ProgressState*& CurrentProgress();
@@ -48,10 +49,12 @@ inline constexpr int kStride = 64;
 }  // namespace detail
 
 // Item `done` of `total` of the present window; false once the user stopped the
-// work. True (and nothing else) outside long work.
+// work. True (and nothing else) outside long work. A total of 0 only keeps the
+// window alive inside a long item, the bar staying where it is.
 inline bool ProgressStep(std::size_t done, std::size_t total) {
   detail::ProgressState* s = detail::CurrentProgress();
   if (!s) return true;
+  ++s->steps;
   if (--s->countdown > 0) return !s->cancelled;
   return detail::PollProgress(*s, static_cast<double>(done), static_cast<double>(total));
 }
@@ -71,8 +74,6 @@ class CProgress {
   CProgress(const CProgress&) = delete;
   CProgress& operator=(const CProgress&) = delete;
   bool Cancelled() const { return state_.cancelled || (outer_ && outer_->cancelled); }
-  // Times the clock was read (for the cost figures of the benchmarks).
-  long long Polls() const { return state_.polls; }
 
  private:
   detail::ProgressState state_;

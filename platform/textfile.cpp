@@ -223,6 +223,7 @@ std::vector<std::string> SplitTextLines(std::string_view bytes, TextEncoding enc
   lines.reserve(bytes.size() / 64 + 1);
   std::size_t start = 0, lineNo = 0, emptyRun = 0;
   while (start < bytes.size()) {
+    ProgressStep(start, bytes.size());
     std::size_t end = bytes.find(eol, start);
     std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
     std::size_t len = stop - start;

@@ -393,6 +393,7 @@ bool CSparseLsq::Factor() {
   };
   auto assemble = [&](const std::vector<Row>& rows, const std::vector<double>& p) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
+      platform::ProgressStep(0, 0);
       const Row& row = rows[r];
       for (std::size_t a = 0; a < row.idx.size(); ++a) {
         const int ia = iperm_[row.idx[a]];
@@ -479,6 +480,7 @@ bool CSparseLsq::FactorSupernode(int s, FactorWork& work) {
   // Left-looking: each supernode whose rows reach into this one subtracts
   // L(tail, K)·D_K·L(head, K)ᵀ, its rows from here on against those inside.
   for (int K = head_[s]; K != -1;) {
+    platform::ProgressStep(0, 0);  // a root supernode takes long
     const int nextK = link_[K];
     const int k0 = superStart_[K], wk = superStart_[K + 1] - k0, k1 = k0 + wk - 1;
     const int rk = static_cast<int>(lp_[k1 + 1] - lp_[k1]);
@@ -508,6 +510,7 @@ bool CSparseLsq::FactorSupernode(int s, FactorWork& work) {
   }
   // The panel: its own LDLᵀ, then the rows below.
   for (int c = 0; c < w; ++c) {
+    platform::ProgressStep(0, 0);
     const double d = f(c, c);
     if (!std::isfinite(d) || !(diag0[c] > 0.0) || d <= 1e-12 * diag0[c]) return false;
     d_[j0 + c] = d;
@@ -660,6 +663,7 @@ void CSparseLsq::InvertSupernode(int s, InverseWork& work, int threads) {
   }
   g.assign(r * w, 0.0);
   detail::ParallelFor(w, threads, 1, [&](int c) {
+    platform::ProgressStep(0, 0);  // the calling thread's columns keep the window alive
     const double* l = lr.data() + r * c;
     double* gc = g.data() + r * c;
     for (std::size_t p = 0; p < r; ++p) {
@@ -677,6 +681,7 @@ void CSparseLsq::InvertSupernode(int s, InverseWork& work, int threads) {
   zr.resize(r * w);
   zjj.resize(static_cast<std::size_t>(w) * w);
   for (int c = w - 1; c >= 0; --c) {
+    platform::ProgressStep(0, 0);
     const int j = j0 + c, nJ = w - 1 - c;
     const double* lJ = lx_.data() + lp_[j];
     const double* lR = lr.data() + r * c;
@@ -761,6 +766,7 @@ std::size_t CSparseLsq::SolveUpTo(EntryWork& w, int s, int c, std::size_t keep) 
 // column c, a clique of the filled graph, so the entries of Z they need are in
 // the selected inverse, and the solves stop at c instead of running to the root.
 double CSparseLsq::SolveEntry(EntryWork& w, int a, int b) const {
+  platform::ProgressStep(0, 0);  // two solves up a long path each
   const int c = CommonAncestor(a, b);
   if (c < 0) return 0.0;  // separate blocks of N
   const std::size_t sa = SolveUpTo(w, a, c, w.paths.size());

@@ -10,20 +10,32 @@
 // "_cpu" (this thread's processor time, the fairer figure on a shared machine);
 // "tests_ms_cpu" is the share of compute that tests the observations (redundancy
 // numbers, standardised residuals, global test), timed once more on its own.
+//
+// The progress indication is measured by running the same work three ways (the
+// argument): 0 with no port (the core still steps and polls), 1 with the window's
+// progress dialog (offscreen, painted at every report), 2 with a port that reports
+// every poll (no interval). "port_ms" is the time spent inside the port, "reports"
+// its calls, "steps" and "polls" what the loops did; BM_ProgressStep gives the cost
+// of one step, so steps x that cost is what the loops pay.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/doc.h"
 #include "bench/app/job_bench.h"
 #include "platform/fake_ports.h"
+#include "platform/progress.h"
 #include "platform/services.h"
 #include "platform/textfile.h"
+#include "table/ui/progress_port.h"
 #include "tests/traverse/traverse_grid.h"
 #include "traverse/file/traverse_section.h"
 #include "traverse/view/dx_view.h"
@@ -66,6 +78,52 @@ struct Facts final : app::ITraverseFacts {
   const CDxView& view;
 };
 
+// Times what the port in force costs and counts its reports.
+class TimedPort final : public platform::IProgressPort {
+ public:
+  explicit TimedPort(platform::IProgressPort* inner, int intervalMs) : inner_(inner), interval_(intervalMs) {}
+  void Begin(const std::string& text, bool cancellable) override {
+    Timed([&] { if (inner_) inner_->Begin(text, cancellable); });
+  }
+  bool Report(int permille) override {
+    ++reports;
+    bool going = true;
+    Timed([&] { if (inner_) going = inner_->Report(permille); });
+    return going;
+  }
+  void End() override {
+    if (const auto* s = platform::detail::CurrentProgress()) {
+      steps += s->steps;
+      polls += s->polls;
+    }
+    Timed([&] { if (inner_) inner_->End(); });
+  }
+  int IntervalMs() const override { return interval_; }
+  double ms = 0;
+  long long reports = 0, steps = 0, polls = 0;
+
+ private:
+  template <class F>
+  void Timed(F f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    ms += Ms(t0, std::chrono::steady_clock::now());
+  }
+  platform::IProgressPort* inner_;
+  int interval_;
+};
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
 double CpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -78,6 +136,14 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
 
   platform::FakeMessagePort msg;
   platform::ScopedMemoryServices services;
+  const int how = static_cast<int>(state.range(0));
+  std::unique_ptr<table_ui::QtProgressPort> dialog;
+  if (how == 1) {
+    App();
+    dialog = std::make_unique<table_ui::QtProgressPort>();
+  }
+  TimedPort port(dialog.get(), how == 2 ? 0 : how == 1 ? dialog->IntervalMs() : 1000);
+  if (how > 0) platform::SetProgressPort(&port);
   double open = 0, compute = 0, save = 0, openCpu = 0, computeCpu = 0, saveCpu = 0;
   int rows = 0, ok = 0;
   double sigma0 = 0, tests = 0, observations = 0;
@@ -137,9 +203,23 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
   state.counters["observations"] = observations;
   state.counters["messages"] = static_cast<double>(msg.Texts().size());
   state.counters["peak_MB"] = PeakMb();
+  state.counters["port_ms"] = port.ms / n;
+  state.counters["reports"] = static_cast<double>(port.reports) / n;
+  state.counters["steps"] = static_cast<double>(port.steps) / n;
+  state.counters["polls"] = static_cast<double>(port.polls) / n;
+  platform::SetProgressPort(nullptr);
   ::unlink(path.c_str());
   ::unlink(saved.c_str());
 }
-BENCHMARK(BM_OpenComputeSaveNetworkJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenComputeSaveNetworkJob)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One step of a loop inside long work, as the loops pay it (the clock read every
+// kStride steps included; no port call within the interval).
+void BM_ProgressStep(benchmark::State& state) {
+  platform::CProgress work("bench", true);
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(platform::ProgressStep(++i, 1u << 30));
+}
+BENCHMARK(BM_ProgressStep);
 
 }  // namespace

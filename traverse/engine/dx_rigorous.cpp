@@ -188,6 +188,7 @@ int CTraverseJob::FormPlaneEquations(int firstPass) {
   const PlaneRows rows = PlaneObservationRows(*this);
   std::string error;
   for (int sideRow = 0; sideRow < static_cast<int>(rows.sides.size()); ++sideRow) {
+    platform::ProgressStep(0, 0);
     const int i = rows.sides[sideRow];
     const CUnit& u = m_arrUnit[i];
     Equation e;
@@ -216,6 +217,7 @@ int CTraverseJob::FormPlaneEquations(int firstPass) {
     }
   }
   for (int angleRow = 0; angleRow < static_cast<int>(rows.angles.size()); ++angleRow) {
+    platform::ProgressStep(0, 0);
     Equation e;
     const int got = AngleEquation(*this, rows.angles[angleRow], &e, &error);
     if (got < 0) {
@@ -421,6 +423,7 @@ int CTraverseJob::ComputeApproxCoords() {
   for (bool placed = true; placed;) {
     placed = false;
     for (int i = 0; i + 1 < n; ++i) {
+      if (!platform::ProgressStep(static_cast<std::size_t>(i), static_cast<std::size_t>(n))) return 0;
       if (!hasPoint(i) || !hasPoint(i + 1) || !located(i) || located(i + 1)) continue;
       // Row i−1 is the back point only when row i carries the angle between them;
       // otherwise it ends another line of the table.
