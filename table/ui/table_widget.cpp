@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -20,6 +19,7 @@
 #include "table/ui/in_place_edit.h"
 #include "platform/commands.h"
 #include "platform/ports.h"
+#include "table/ui/print_preview.h"
 #include "table/ui/qt_canvas.h"
 #include "table/ui/table_print.h"
 #include "table/ui/table_set_dlg.h"
@@ -361,13 +361,16 @@ void CTableWidget::PrintPreview() {
   QPrinter& printer = table_ui::SessionPrinter();
   printer.setPrintRange(QPrinter::AllPages);
   PlanAndTell(*view_, printer);
-  QPrintPreviewDialog dialog(&printer, this);
-  dialog.setWindowTitle(QStringLiteral("打印预览"));
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* p) { table_ui::PrintTable(*view_, *p); });
-  dialog.resize(1000, 800);
-  dialog.exec();
+  bool print = false;
+  {
+    // Pages are painted as they are shown: a table of thousands of pages opens at once.
+    table_ui::CTablePreviewPages pages(*view_, printer);
+    table_ui::CPrintPreviewDlg dialog(pages, printer, this);
+    dialog.exec();
+    print = dialog.PrintRequested();
+  }
   update();
+  if (print) Print();
 }
 
 void CTableWidget::PrintSetup() {

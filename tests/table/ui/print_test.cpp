@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +20,7 @@
 #include "platform/fake_ports.h"
 #include "table/table_view.h"
 #include "table/ui/grid_host.h"
+#include "table/ui/print_preview.h"
 #include "table/ui/table_print.h"
 #include "table/ui/table_widget.h"
 #include "tests/table/ui/pdf_words.h"
@@ -176,7 +176,7 @@ TEST_F(PrintTest, PrintSetupChoiceHoldsForPreviewAndPrint) {
 
   QPageLayout::Orientation inPreview = QPageLayout::Portrait;
   QTimer::singleShot(200, [&] {
-    auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    auto* dlg = qobject_cast<table_ui::CPrintPreviewDlg*>(QApplication::activeModalWidget());
     if (!dlg) return;
     inPreview = dlg->printer()->pageLayout().orientation();
     dlg->reject();
@@ -226,7 +226,7 @@ TEST_F(PrintTest, EachPrintCommandOfAViewOpensItsOwnDialog) {
     QTimer::singleShot(200, [&] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w) return;
-      if (qobject_cast<QPrintPreviewDialog*>(w)) shown = kPreview;
+      if (qobject_cast<table_ui::CPrintPreviewDlg*>(w)) shown = kPreview;
       else if (qobject_cast<QPageSetupDialog*>(w)) shown = kSetup;
       else if (qobject_cast<QPrintDialog*>(w)) shown = kPrint;
       else shown = kOther;
@@ -267,6 +267,67 @@ TEST_F(PrintTest, WideTableIsToldAndPrintsInsideTheMargins) {
                                   view_.m_nMarginRight),
             std::vector<std::string>{});
   view_.m_bFitWidth = true;
+}
+
+// Records which pages the print code laid out.
+class CountingView final : public CTableView {
+ public:
+  table::PageTransform OnPrepareDC(int page) override {
+    prepared.push_back(page);
+    return CTableView::OnPrepareDC(page);
+  }
+  std::vector<int> prepared;
+};
+
+// The preview takes its page count from the print plan and paints only the pages
+// it shows: opening a long table paints its first page or two, going to page 40
+// paints the pages there and none between, going back paints nothing again.
+TEST_F(PrintTest, PreviewPaintsOnlyThePagesItShows) {
+  CountingView view;
+  view.SetFont(12, 3.0);
+  view.m_nMarginTop = view.m_nMarginBottom = 15;
+  Fill(view, 3000, true);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const int planned = table_ui::PlanFor(view, printer).pages;
+  ASSERT_EQ(planned, (3000 - 30 - 1) / 29 + 2);
+  view.prepared.clear();
+
+  table_ui::CTablePreviewPages pages(view, printer);
+  EXPECT_EQ(pages.PageCount(), planned);
+  table_ui::CPrintPreviewDlg dlg(pages, printer);
+  dlg.resize(900, 700);
+  dlg.show();
+  dlg.Preview()->viewport()->grab();  // the first paint
+  QApplication::processEvents();
+  ASSERT_FALSE(view.prepared.empty());
+  EXPECT_EQ(view.prepared.front(), 1);
+  for (int p : view.prepared) EXPECT_LE(p, 2) << "only the pages in the window";
+
+  struct Step {
+    int go;
+    int lowest, highest;  // the pages it may paint
+  } steps[] = {{40, 39, 42}, {planned, planned - 2, planned}, {1, 0, 0}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.go);
+    view.prepared.clear();
+    dlg.Preview()->GoToPage(st.go);
+    dlg.Preview()->viewport()->grab();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.Preview()->CurrentPage(), st.go);
+    if (st.lowest == 0) {
+      EXPECT_TRUE(view.prepared.empty()) << "page 1 was kept";
+      continue;
+    }
+    ASSERT_FALSE(view.prepared.empty());
+    for (int p : view.prepared) {
+      EXPECT_GE(p, st.lowest);
+      EXPECT_LE(p, st.highest);
+    }
+  }
+  dlg.close();
 }
 
 }  // namespace
