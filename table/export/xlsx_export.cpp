@@ -16,6 +16,7 @@
 #include "platform/ports.h"
 #include "platform/progress.h"
 #include "platform/textfile.h"
+#include "table/cell_edit.h"
 #include "table/export/header_cells.h"
 #include "table/export/xlsx_book.h"
 #include "table/export/zip_parts.h"
@@ -131,6 +132,17 @@ XlsxSheet BuildXlsxSheet(const CTableView& v, bool halfRow, bool items) {
     if (h.col0 == h.col1) widen(h.col0 - 1, h.text);
   }
   const int base = 1 + A + hL;
+  // A typed angle is d.mmss ("30.3000" is 30°30′): as a number a spreadsheet would
+  // read it as decimal degrees, so angle columns keep the text on screen.
+  std::vector<bool> angle(static_cast<std::size_t>(m) + 1, false);
+  for (int j = 1; j <= m; ++j)
+    angle[static_cast<std::size_t>(j)] = v.GetColumnInputType(j) == kInputAngle || v.GetColumnInputType(j) == kInputSignedAngle;
+  auto cellOf = [&](const std::string& t, int j) {
+    if (!angle[static_cast<std::size_t>(j)]) return Cell(t);
+    XlsxCell c;
+    c.text = t;
+    return c;
+  };
   platform::CProgressWindow part(0.0, 0.3);
   for (int r = 1; r <= n; ++r) {
     if (!platform::ProgressStep(static_cast<std::size_t>(r), static_cast<std::size_t>(n))) break;
@@ -140,13 +152,13 @@ XlsxSheet BuildXlsxSheet(const CTableView& v, bool halfRow, bool items) {
       if (t.empty()) continue;
       widen(j - 1, t);
       if (!half) {
-        s.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(j - 1)] = Cell(t);
+        s.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(j - 1)] = cellOf(t, j);
         continue;
       }
       if (!v.GetColumn(j).stagger) {
-        s.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(j - 1)] = Cell(t);
+        s.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(j - 1)] = cellOf(t, j);
       } else if (r < n) {
-        s.rows[static_cast<std::size_t>(row + 1)][static_cast<std::size_t>(j - 1)] = Cell(t);
+        s.rows[static_cast<std::size_t>(row + 1)][static_cast<std::size_t>(j - 1)] = cellOf(t, j);
       }
     }
     if (!half) continue;

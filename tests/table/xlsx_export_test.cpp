@@ -132,6 +132,46 @@ TEST_F(XlsxTest, CellsEqualTheGridWithTitleAndHeaderMerges) {
   EXPECT_EQ(r.merges, (std::vector<std::string>{"1 1 1 4", "2 3 2 4", "3 1 4 1", "3 2 4 2", "3 3 3 4", "8 3 8 4"}));
 }
 
+// Angles are typed as d.mmss: "30.3000" is 30°30′, which a spreadsheet number would
+// show as decimal degrees. Every cell of an angle column, typed or computed, is the
+// text the screen shows; other columns keep their numbers.
+TEST_F(XlsxTest, AngleColumnsStayTheTextOnScreen) {
+  CTableView t;
+  t.OnInitialUpdate();
+  t.NewTable(3, 4, "坐标正算", true);
+  t.SetColumnHeader(1, "点名", "");
+  t.SetColumnHeader(2, "方位角", "");
+  t.SetColumnHeader(3, "竖直角", "");
+  t.SetColumnHeader(4, "边长", "");
+  t.SetColumnInputType(2, 5);  // angle
+  t.SetColumnInputType(3, 6);  // signed angle
+  t.SetColumnInputType(4, 3);  // decimal
+  const char* cells[3][4] = {{"A", "30.3000", "-12.0530", "100.500"},
+                             {"B", "307 03 33.6", "5", "98.7"},
+                             {"C", "0.0001", "-0.3000", "12"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) t.SetCellText(r + 1, c + 1, cells[r][c]);
+  table::XlsxSheet s = table::BuildXlsxSheet(t, false);
+  s.name = "angles";
+  auto book = Write({s}, "angles.xlsx");
+  ASSERT_EQ(book.size(), 1u);
+  const ReadSheet& r = book[0];
+  int top = 0;  // the sheet row above the first table row (title, item and header lines)
+  for (const auto& [at, c] : r.cells)
+    if (at.second == 1 && c.text == "A") top = at.first - 1;
+  ASSERT_GT(top, 0);
+  for (int row = 1; row <= 3; ++row) {
+    for (int col = 2; col <= 3; ++col) {
+      SCOPED_TRACE(cells[row - 1][col - 1]);
+      auto it = r.cells.find({top + row, col});
+      ASSERT_NE(it, r.cells.end());
+      EXPECT_EQ(it->second.type, 's');
+      EXPECT_EQ(it->second.text, cells[row - 1][col - 1]);
+    }
+    ExpectCell(r, top + row, 4, cells[row - 1][3]);
+  }
+}
+
 TEST_F(XlsxTest, HalfRowModePutsStaggeredValuesBetweenTheirRows) {
   table::XlsxSheet s = table::BuildXlsxSheet(v, true);
   s.name = "half";
