@@ -110,7 +110,10 @@ WordPagePlan Plan(const CTableView& v, const XlsxSheet& s, bool split, bool half
   for (int c : chars) p.widthsMm.push_back(c * kCharEm * kPtMm * font + kCellPadMm);
 
   const int n = v.GetRowCount();
-  if (!split || half || n < 1) {
+  // Half rows are planned in pages even for one table: the word processor would
+  // break a page between the halves of a row, leaving a side value under the wrong
+  // station; each page repeats the previous page's last row instead, as the print does.
+  if ((!split && !half) || n < 1) {
     p.firstRows = {1};
     p.lastRows = {n};
     return p;
@@ -200,12 +203,33 @@ std::vector<OdtTable> BuildOdtTables(const CTableView& v, bool split, bool rowOf
     const int first = plan.firstRows[static_cast<std::size_t>(p - 1)];
     const int last = plan.lastRows[static_cast<std::size_t>(p - 1)];
     t.rows.assign(whole.rows.begin(), whole.rows.begin() + hL);
-    for (int r = first; r <= last; ++r) t.rows.push_back(whole.rows[static_cast<std::size_t>(hL + r - 1)]);
-    if (stagger && p < pages)
-      for (int j = 1; j <= v.GetColCount(); ++j)
-        if (v.GetColumn(j).stagger) t.rows.back()[static_cast<std::size_t>(j - 1)].text.clear();
-    if (p == pages) t.rows.insert(t.rows.end(), whole.rows.begin() + static_cast<std::ptrdiff_t>(signStart), whole.rows.end());
-    t.halfRows.assign(t.rows.size(), false);
+    if (half) {
+      // Rows first..last, two half rows each. A side value whose lower half would
+      // fall on the next page stays empty here; the next page repeats its upper
+      // station and shows it whole, and the value above that station, whose upper
+      // half stood here, is not shown there.
+      const std::size_t a = static_cast<std::size_t>(hL + 2 * (first - 1)), b = static_cast<std::size_t>(hL + 2 * last);
+      for (std::size_t r = a; r < b; ++r) {
+        std::vector<OdtCell> row = whole.rows[r];
+        for (OdtCell& c : row) {
+          if (r == a && c.covered) c = OdtCell{};
+          if (!c.covered && r + static_cast<std::size_t>(c.rowSpan) > b) {
+            c.rowSpan = static_cast<int>(b - r);
+            c.text.clear();
+          }
+        }
+        t.rows.push_back(std::move(row));
+      }
+      t.halfRows.assign(t.rows.size(), true);
+      std::fill(t.halfRows.begin(), t.halfRows.begin() + hL, false);
+    } else {
+      for (int r = first; r <= last; ++r) t.rows.push_back(whole.rows[static_cast<std::size_t>(hL + r - 1)]);
+      if (stagger && p < pages)
+        for (int j = 1; j <= v.GetColCount(); ++j)
+          if (v.GetColumn(j).stagger) t.rows.back()[static_cast<std::size_t>(j - 1)].text.clear();
+    }
+    if (p == pages) t.rows.insert(t.rows.end(), whole.rows.begin() + static_cast<std::ptrdiff_t>(half ? hL + 2 * n : signStart), whole.rows.end());
+    t.halfRows.resize(t.rows.size(), false);
     out.push_back(std::move(t));
   }
   return out;

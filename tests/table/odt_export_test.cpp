@@ -488,33 +488,82 @@ TEST(OdtConverterTest, TheConverterLaysOutThePagesThePlanCounts) {
   }
 }
 
-TEST(OdtSplitTest, RowOffsetKeepsOneTableWithStaggeredValuesBetweenRows) {
-  CTableView v;
-  FillLong(v, 100, true);
-  const std::vector<table::OdtTable> tables = table::BuildOdtTables(v, true, true);
+// In the row-offset mode a row takes two half rows and its side stands between it
+// and the next row. A short table stays one table; a long one, in either mode, is
+// laid out page by page as the print is: each page repeats the previous page's last
+// row, so every side stands between its two stations, never split by a page break
+// (the word processor would otherwise put S38 at the top of a page beside P39).
+TEST(OdtSplitTest, RowOffsetKeepsEverySideBetweenItsStationsAcrossPages) {
   TempDir dir("odt-half");
   std::string error;
-  ASSERT_TRUE(table::WriteOdt(dir.File("half.odt"), tables, &error)) << error;
-  const ReadDoc d = ReadBack(dir.File("half.odt"));
-  ASSERT_EQ(d.tables.size(), 1u);
-  const ReadTable& t = d.tables[0];
-  ASSERT_EQ(v.GetColumnHeaderLines(), 2);
-  EXPECT_EQ(t.rows, 2 + 2 * 100 + 1);
-  // Row k takes table rows 2k+1 and 2k+2; its side spans 2k+2..2k+3.
-  for (int k : {1, 2, 99}) {
-    const ReadCell& name = t.cells.at({2 * k + 1, 1});
-    EXPECT_EQ(name.text, "P" + std::to_string(k));
-    EXPECT_EQ(name.rowSpan, 2);
-    const ReadCell& side = t.cells.at({2 * k + 2, 2});
-    EXPECT_EQ(side.text, "S" + std::to_string(k));
-    EXPECT_EQ(side.rowSpan, 2);
-    EXPECT_TRUE(t.covered.count({2 * k + 2, 1}));
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "split" : "one table");
+    CTableView v;
+    FillLong(v, 100, true);
+    const table::WordPagePlan plan = table::PlanWordPages(v, split, true);
+    ASSERT_GT(plan.Pages(), 2);
+    const std::string path = dir.File(split ? "split.odt" : "one.odt");
+    ASSERT_TRUE(table::WriteOdt(path, table::BuildOdtTables(v, split, true), &error)) << error;
+    const ReadDoc d = ReadBack(path);
+    ASSERT_EQ(static_cast<int>(d.tables.size()), plan.Pages());
+    ASSERT_EQ(v.GetColumnHeaderLines(), 2);
+    for (int p = 1; p <= plan.Pages(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p));
+      const ReadTable& t = d.tables[static_cast<std::size_t>(p - 1)];
+      const int first = plan.firstRows[static_cast<std::size_t>(p - 1)];
+      const int last = plan.lastRows[static_cast<std::size_t>(p - 1)];
+      if (p > 1) {
+        EXPECT_EQ(first, plan.lastRows[static_cast<std::size_t>(p - 2)]) << "the row before repeats";
+      }
+      const bool lastPage = p == plan.Pages();
+      EXPECT_EQ(t.rows, 2 + 2 * (last - first + 1) + (lastPage ? 1 : 0));
+      // Row k of the page (k = 1..) takes table rows 2k+1 and 2k+2; its side spans
+      // 2k+2..2k+3, between it and the next row.
+      for (int r = first; r <= last; ++r) {
+        const int k = r - first + 1;
+        const ReadCell& name = t.cells.at({2 * k + 1, 1});
+        EXPECT_EQ(name.text, "P" + std::to_string(r));
+        EXPECT_EQ(name.rowSpan, 2);
+        const ReadCell& side = t.cells.at({2 * k + 2, 2});
+        if (r < last) {
+          EXPECT_EQ(side.text, "S" + std::to_string(r));
+          EXPECT_EQ(side.rowSpan, 2);
+        } else {
+          EXPECT_EQ(side.text, "") << "the side after the page's last row is on the next page";
+          EXPECT_EQ(side.rowSpan, 1);
+        }
+      }
+      // The first half row holds no piece of the side above it.
+      EXPECT_FALSE(t.covered.count({3, 2}));
+      EXPECT_EQ(t.Text(3, 2), "");
+    }
+    // Every side is shown once, whole.
+    int sides = 0;
+    for (const ReadTable& t : d.tables)
+      for (const auto& [at, cell] : t.cells)
+        if (at.second == 2 && !cell.text.empty() && cell.text[0] == 'S') {
+          ++sides;
+          EXPECT_EQ(cell.rowSpan, 2) << cell.text;
+        }
+    EXPECT_EQ(sides, 99);
+    // Each page fits its paper as the document declares it.
+    const Measured m = Measure(path);
+    ASSERT_EQ(static_cast<int>(m.pages.size()), plan.Pages());
+    for (const auto& [used, avail] : m.pages) EXPECT_LE(used, avail) << "a page runs onto the next";
   }
-  EXPECT_EQ(t.Text(201, 1), "P100");
-  EXPECT_TRUE(t.covered.count({201, 2}));
-  EXPECT_EQ(t.Text(202, 2), "") << "no side after the last row";
-  EXPECT_EQ(t.cells.at({202, 2}).rowSpan, 1);
-  // One table over several pages: no page item.
+
+  // A short table stays one table.
+  CTableView v;
+  FillLong(v, 10, true);
+  ASSERT_TRUE(table::WriteOdt(dir.File("short.odt"), table::BuildOdtTables(v, false, true), &error)) << error;
+  const ReadDoc d = ReadBack(dir.File("short.odt"));
+  ASSERT_EQ(d.tables.size(), 1u);
+  EXPECT_EQ(d.tables[0].rows, 2 + 2 * 10 + 1);
+  EXPECT_EQ(d.tables[0].Text(21, 1), "P10");
+  EXPECT_TRUE(d.tables[0].covered.count({21, 2}));
+  EXPECT_EQ(d.tables[0].Text(22, 2), "") << "no side after the last row";
+  // Half rows have no page item: the pages are not numbered.
+  FillLong(v, 100, true);
   v.SetHeaderText(2, "第   页  共   页");
   ASSERT_TRUE(table::WriteOdt(dir.File("half2.odt"), table::BuildOdtTables(v, true, true), &error)) << error;
   for (const ReadPara& p : ReadBack(dir.File("half2.odt")).paras) EXPECT_EQ(p.text.find("页"), std::string::npos) << p.text;
