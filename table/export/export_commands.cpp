@@ -136,7 +136,8 @@ void EndSession(CExportSession& s, bool open) {
 
 void EndExcelSession(CTableView& view, bool open) { EndSession(view.ExcelSession(), open); }
 
-ExportRun RunWordExport(CTableView& view, bool newFile, bool allowRowOffset) {
+ExportRun RunWordExport(CTableView& view, bool newFile, bool allowRowOffset,
+                        const std::function<void(const std::string&)>& status) {
   ExportRun run;
   const int n = view.GetRowCount();
   if (n < 1 || view.GetColCount() < 1) {
@@ -150,7 +151,9 @@ ExportRun RunWordExport(CTableView& view, bool newFile, bool allowRowOffset) {
   else if (n > 10000)
     question = "当前表格内容较多，输出缓慢，\r\n\r\n建议直接在软件中打印或输出到EXCEL！\r\n\r\n是否继续输出？";
   if (question && !platform::Messages().AskYesNo(question)) return run;
+  if (status) status("正在启动WORD...");
   if (!view.WordSession().Attach(newFile, "输出到WORD", "WORD文件(*.odt)", "odt")) return run;
+  if (status) status("准备就绪！");
   platform::CProgress progress("正在输出到WORD...", true);
   const bool ok = view.ExportToWord(offset);
   if (progress.Cancelled()) {

@@ -2,6 +2,7 @@
 // The export dialogs a grid opens. The Qt side installs its dialogs at start-up
 // (table_ui::InstallQtPorts); tests install a scripted fake. Without one the
 // commands say that this build does not have them.
+#include <functional>
 #include <string>
 
 class CTableView;
@@ -47,8 +48,11 @@ void EndExcelSession(CTableView& view, bool open);
 
 // The Word dialog's "输出到当前文件" and "输出到新文件" after its values went into the
 // view: the empty-table message, the questions before a long export, the session's
-// file or a chosen one, the document rewritten.
-ExportRun RunWordExport(CTableView& view, bool newFile, bool allowRowOffset);
+// file or a chosen one, the document rewritten. `status` shows the dialog's status
+// as the run goes on: "正在启动WORD..." once the questions are answered, "准备就绪！"
+// once the document is there.
+ExportRun RunWordExport(CTableView& view, bool newFile, bool allowRowOffset,
+                        const std::function<void(const std::string&)>& status = {});
 
 // The dialogs in force; never null.
 IExportDialogs& ExportDialogs();

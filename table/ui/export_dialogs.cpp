@@ -116,6 +116,9 @@ CViewExportDlg::CViewExportDlg(CTableView& view, QWidget* viewWidget) : QDialog(
   progress_->SetRange(0, 100);
   progress_->SetPos(0);
   progress_->SetText(QString(" "));
+  // The statuses after an export take two lines: the buttons below stay where they
+  // were when the user aims at 完成.
+  progress_->SetReservedLines(2);
   current_ = new QPushButton(T("输出到当前文件"), this);
   newFile_ = new QPushButton(T("输出到新文件"), this);
   exit_ = new QPushButton(T("退出"), this);
@@ -393,12 +396,15 @@ bool CExportWordSetDlg::Export(bool newDocument) {
   const table::CWordSetForm::ViewValues before = table::CWordSetForm::ViewValuesOf(view_);
   if (!ApplySettings()) return false;
   EnableButtons(false);
-  SetStatusText(T("准备就绪！"));
   SetProgress(0);
   table::ExportRun run;
   {
     platform::WaitCursor wait;
-    run = table::RunWordExport(view_, newDocument, form_.allowOffset);
+    // The status follows the run: the question first, then starting, then ready.
+    run = table::RunWordExport(view_, newDocument, form_.allowOffset, [this](const std::string& text) {
+      SetStatusText(QString::fromStdString(text));
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
   }
   if (run.result == table::ExportRun::Stopped) table::CWordSetForm::Restore(view_, before);
   EnableButtons(true);

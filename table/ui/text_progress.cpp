@@ -50,7 +50,21 @@ void CTextProgressCtrl::SetText(const QString& text) {
 
 // A line of text in the control's font, at least the bar's usual height.
 QSize CTextProgressCtrl::sizeHint() const {
-  return QSize(200, std::max(20, QFontMetrics(font()).height() + 2 * kTextMargin));
+  return QSize(200, std::max({20, QFontMetrics(font()).height() + 2 * kTextMargin, ReservedHeight()}));
+}
+
+int CTextProgressCtrl::ReservedHeight() const {
+  if (reservedLines_ <= 1) return 0;
+  // Measured as a wrapped status is, so that one of that many lines fits exactly.
+  const QString lines = QStringList(reservedLines_, QStringLiteral("X")).join(QLatin1Char('\n'));
+  return QFontMetrics(font()).boundingRect(QRect(0, 0, 1000, 100000), Qt::AlignCenter | Qt::TextWordWrap, lines).height() +
+         2 * kTextMargin;
+}
+
+void CTextProgressCtrl::SetReservedLines(int lines) {
+  reservedLines_ = std::max(1, lines);
+  FitText();
+  updateGeometry();
 }
 
 bool CTextProgressCtrl::TextFitsOneLine() const {
@@ -61,12 +75,13 @@ int CTextProgressCtrl::TextWidth() const { return std::max(1, width() - 2 * kTex
 
 // A status longer than the bar wraps, and the bar grows to show every line of it.
 void CTextProgressCtrl::FitText() {
-  int need = 0;
+  int need = ReservedHeight();
   if (showText_ && !TextFitsOneLine())
-    need = QFontMetrics(font())
-               .boundingRect(QRect(0, 0, TextWidth(), 100000), Qt::AlignCenter | Qt::TextWordWrap, ShownText())
-               .height() +
-           2 * kTextMargin;
+    need = std::max(need, QFontMetrics(font())
+                                  .boundingRect(QRect(0, 0, TextWidth(), 100000), Qt::AlignCenter | Qt::TextWordWrap,
+                                                ShownText())
+                                  .height() +
+                              2 * kTextMargin);
   if (need != minimumHeight()) setMinimumHeight(need);
 }
 

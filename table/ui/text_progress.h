@@ -32,6 +32,10 @@ class CTextProgressCtrl : public QWidget {
   QColor TextOnBackground() const { return textOnBackground_; }
   QColor TextOnBar() const { return textOnBar_; }
 
+  // Lines of text the bar is high enough for from the start, whatever its text, so
+  // that a longer status later does not move what lies below it (1 by default).
+  void SetReservedLines(int lines);
+
   QSize sizeHint() const override;
   bool TextFitsOneLine() const;
 
@@ -44,6 +48,7 @@ class CTextProgressCtrl : public QWidget {
   static constexpr int kTextMargin = 2;
   double Fraction() const;
   int TextWidth() const;
+  int ReservedHeight() const;
   void FitText();
 
   int pos_ = 0;
@@ -52,5 +57,6 @@ class CTextProgressCtrl : public QWidget {
   QString text_;
   bool showText_ = true;
   int lastBarWidth_ = -1;
+  int reservedLines_ = 1;
   QColor bar_, background_, textOnBackground_, textOnBar_;
 };

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QRadioButton>
 #include <filesystem>
+#include <functional>
 
 #include "platform/fake_ports.h"
 #include "platform/services.h"
@@ -218,7 +219,7 @@ TEST_F(WordDialogTest, TheStatusOfASmallerFontShowsWhole) {
     EXPECT_GT(fm.horizontalAdvance(text), status->width()) << pt << ": the text is longer than the bar";
     const QRect need = fm.boundingRect(QRect(0, 0, status->width() - 4, 100000), Qt::AlignCenter | Qt::TextWordWrap, text);
     EXPECT_LE(need.height(), status->height() - 4) << pt << ": every line of the status is shown";
-    EXPECT_GT(status->height(), oneLine) << pt;
+    EXPECT_GE(status->height(), oneLine) << pt;
     const QRect onDialog(status->mapTo(dlg, QPoint(0, 0)), status->size());
     EXPECT_TRUE(dlg->rect().contains(onDialog)) << pt;
     EXPECT_LE(onDialog.bottom(), Button(dlg, table::kWordExit)->mapTo(dlg, QPoint(0, 0)).y()) << pt;
@@ -227,6 +228,96 @@ TEST_F(WordDialogTest, TheStatusOfASmallerFontShowsWhole) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   SetUiScale(uiPt);
+}
+
+// What the Word dialog's status reads at each step of a long export: nothing yet
+// while the question is open, "正在启动WORD..." while the file is chosen, and the
+// result at the end; "准备就绪！" never before the question is answered.
+TEST_F(WordDialogTest, TheStatusFollowsQuestionThenStartingThenReady) {
+  CTableView& v = pane.GetView();
+  v.NewTable(2001, 3, "水准测量记录", true);
+  v.SetColumnStagger(2, true);
+  for (int r = 1; r <= 2001; ++r) {
+    v.SetCellText(r, 1, "TP" + std::to_string(r));
+    if (r < 2001) v.SetCellText(r, 2, "1.234");
+    v.SetCellText(r, 3, "50.000");
+  }
+  QPointer<CExportWordSetDlg> dlg = Open();
+  ASSERT_TRUE(dlg);
+  qobject_cast<QCheckBox*>(dlg->ControlOf(table::kWordAllowOffset))->setChecked(true);
+
+  std::vector<std::string> seen;  // "what: status shown then"
+  struct Asker final : platform::IMessagePort {
+    std::function<void(const std::string&)> note;
+    void ShowMessage(const std::string& t, platform::MsgIcon) override { note("message " + t); }
+    bool AskYesNo(const std::string&, platform::MsgIcon) override {
+      note("question");
+      return true;
+    }
+    platform::Answer AskYesNoCancel(const std::string&) override { return platform::Answer::Cancel; }
+    void Beep() override {}
+    void SetWaitCursor(bool) override {}
+  } asker;
+  struct Chooser final : platform::IFileChooser {
+    std::function<void(const std::string&)> note;
+    std::string path;
+    std::optional<std::string> OpenFile(const std::string&, const std::string&, const platform::FileOptions&) override {
+      return std::nullopt;
+    }
+    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&,
+                                        const platform::FileOptions&) override {
+      note("choose");
+      return path;
+    }
+  } chooser;
+  auto note = [&](const std::string& what) { seen.push_back(what + ": " + dlg->StatusText().toStdString()); };
+  asker.note = chooser.note = note;
+  chooser.path = (dir / "long.odt").string();
+  platform::IMessagePort* oldPort = platform::SetMessagePort(&asker);
+  const platform::Services oldServices =
+      platform::SetServices({&services.clipboard, &services.profile, &chooser, &services.desktop});
+  Button(dlg, table::kWordNewFile)->click();
+  platform::SetServices(oldServices);
+  platform::SetMessagePort(oldPort);
+  note("end");
+  EXPECT_EQ(seen, (std::vector<std::string>{"question: ", "choose: 正在启动WORD...",
+                                            "end: 输出完成。可继续输出其他表格或单击“完成”"}));
+  Button(dlg, table::kWordExit)->click();
+  Settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The statuses after an export are two lines long: the buttons stand where they stood
+// when the dialog opened, so a click aimed at 完成 lands on it.
+TEST_F(WordDialogTest, AStatusOfTwoLinesMovesNoButton) {
+  for (int pt : {9, 12}) {
+    SCOPED_TRACE(pt);
+    const int uiPt = g_nFontPt;
+    SetUiScale(pt);
+    // Both dialogs, each with its longest status.
+    pane.GetView().OnCommand(table::ID_EXPORT_EXCEL);
+    Settle();
+    QPointer<CExportExcelDlg> excel = table_ui::ExportDialogsOfQt().ExcelDialogOf(pane.GetView());
+    QPointer<CExportWordSetDlg> word = Open();
+    ASSERT_TRUE(excel && word);
+    auto* excelExit = qobject_cast<QPushButton*>(excel->ControlOf(CExportExcelDlg::kExit));
+    auto* wordExit = Button(word, table::kWordExit);
+    const QPoint excelAt = excelExit->mapTo(excel, QPoint(0, 0)), wordAt = wordExit->mapTo(word, QPoint(0, 0));
+    services.files.answers = {(dir / "two.xlsx").string()};
+    qobject_cast<QPushButton*>(excel->ControlOf(CExportExcelDlg::kNewFile))->click();
+    services.files.answers = {(dir / "two.odt").string()};
+    Button(word, table::kWordNewFile)->click();
+    Settle();
+    EXPECT_EQ(excel->StatusText(), QString::fromUtf8("该表格已输出,可另选表格继续输出或单击“完成”"));
+    EXPECT_EQ(word->StatusText(), QString::fromUtf8("输出完成。可继续输出其他表格或单击“完成”"));
+    EXPECT_EQ(excelExit->mapTo(excel, QPoint(0, 0)), excelAt);
+    EXPECT_EQ(wordExit->mapTo(word, QPoint(0, 0)), wordAt);
+    for (QWidget* exit : {static_cast<QWidget*>(excelExit), static_cast<QWidget*>(wordExit)})
+      qobject_cast<QPushButton*>(exit)->click();
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetUiScale(uiPt);
+  }
 }
 
 TEST_F(WordDialogTest, PaperHandlers) {
