@@ -131,7 +131,7 @@ void CPrintPreviewWidget::scrollContentsBy(int, int) {
   const int page = CurrentPage();
   if (page != lastPage_) {
     lastPage_ = page;
-    emit currentPageChanged(page);
+    Q_EMIT currentPageChanged(page);
   }
 }
 

@@ -69,7 +69,7 @@ class CPrintPreviewWidget final : public QAbstractScrollArea {
   // Forgets the painted pages and lays the pages out again (after a new plan).
   void Reset();
 
- signals:
+ Q_SIGNALS:
   void currentPageChanged(int page);
 
  protected:
