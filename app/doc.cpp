@@ -366,11 +366,15 @@ bool CVornDoc::WriteJob(const std::string& path) {
         for (const auto& l : k.lines) out.Write(l);
   };
   IDocSection* sections[] = {parts_.records, parts_.traverse, parts_.tools};
-  writeKept(-1);
-  for (int i = 0; i < 3; ++i) {
-    if (sections[i]) sections[i]->WriteSection(out);
-    writeKept(i);
+  {
+    platform::CProgressWindow part(0.0, 0.6);
+    writeKept(-1);
+    for (int i = 0; i < 3; ++i) {
+      if (sections[i]) sections[i]->WriteSection(out);
+      writeKept(i);
+    }
   }
+  platform::CProgressWindow encoding(0.6, 1.0);
 
   auto& msg = platform::Messages();
   int badLine = 0;

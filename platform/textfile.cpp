@@ -279,6 +279,7 @@ std::optional<std::string> EncodeGbkLines(const std::vector<std::string>& lines,
                                           std::string* badChar) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    ProgressStep(i, lines.size());
     auto enc = Utf8ToGbk(lines[i]);
     if (!enc) {
       if (badLine) *badLine = static_cast<int>(i) + 1;

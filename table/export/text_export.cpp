@@ -244,7 +244,13 @@ std::vector<std::string> TextExportLines(const CTableView& view, int format) {
 }
 
 bool WriteTextExport(const CTableView& view, const std::string& path, int format, std::string* error) {
-  return WriteTextExportLines(TextExportLines(view, format), path, format, error);
+  std::vector<std::string> lines;
+  {
+    platform::CProgressWindow part(0.0, 0.6);
+    lines = TextExportLines(view, format);
+  }
+  platform::CProgressWindow part(0.6, 1.0);
+  return WriteTextExportLines(lines, path, format, error);
 }
 
 bool WriteTextExportLines(const std::vector<std::string>& lines, const std::string& path, int format,

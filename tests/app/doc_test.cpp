@@ -607,3 +607,36 @@ TEST_F(DocTest, SaveQuestionOnNewAndOpen) {
 }
 
 }  // namespace
+
+// Opening and saving report how far they are; neither offers a stop (half a job read
+// or written is worth nothing), so an answer to stop changes nothing.
+TEST_F(DocTest, OpenAndSaveReportProgressAndCannotBeStopped) {
+  traverse.model = {"导线类型:3"};
+  for (int i = 0; i < 2000; ++i) traverse.model.push_back("P" + std::to_string(i) + ",120.1530,250.000");
+  for (int stop : {0, 1}) {
+    SCOPED_TRACE(stop);
+    platform::FakeProgressPort progress;
+    progress.stopAtReport = stop;
+    const std::string path = Path("job" + std::to_string(stop) + ".qvt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_EQ(progress.begun, std::vector<std::string>{"正在保存文件..."});
+    EXPECT_EQ(progress.cancellable, std::vector<bool>{false});
+    EXPECT_EQ(progress.ended, 1);
+    EXPECT_FALSE(progress.reports.empty());
+    EXPECT_FALSE(doc.IsModified());
+
+    progress.Clear();
+    progress.stopAtReport = stop;
+    const std::vector<std::string> saved = traverse.model;
+    traverse.model.clear();
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(traverse.model, saved) << "read whole";
+    EXPECT_EQ(progress.begun, std::vector<std::string>{"正在打开文件..."});
+    EXPECT_EQ(progress.cancellable, std::vector<bool>{false});
+    EXPECT_EQ(progress.ended, 1);
+    ASSERT_GE(progress.reports.size(), 2u);
+    EXPECT_LE(progress.reports.back(), 1000);
+    for (std::size_t i = 1; i < progress.reports.size(); ++i) EXPECT_GE(progress.reports[i], progress.reports[i - 1]);
+  }
+  EXPECT_TRUE(msg.Texts().empty());
+}
