@@ -1,6 +1,7 @@
 #include "drawing/export_cad.h"
 
 #include "platform/ports.h"
+#include "platform/progress.h"
 #include "platform/services.h"
 #include "survey/format.h"
 
@@ -37,7 +38,17 @@ bool CExportCadForm::OnExportToNewFile() {
   }
   SetStatus("正在输出...");
   std::string error;
-  const bool ok = writer_ ? writer_(path, &error) : (error = "没有可输出的图形", false);
+  bool ok = false, stopped = false;
+  {
+    // A long table is many pages; stopped, the file is not written.
+    platform::CProgress progress("正在输出到CAD文件...", true);
+    ok = writer_ ? writer_(path, &error) : (error = "没有可输出的图形", false);
+    stopped = progress.Cancelled();
+  }
+  if (stopped) {
+    SetStatus("已取消输出，文件未改动。");
+    return false;
+  }
   if (!ok) {
     SetStatus("输出失败");
     platform::Messages().ShowMessage("输出到dxf文件失败：\n" + path + "\n" + error, platform::MsgIcon::Error);

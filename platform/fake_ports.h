@@ -81,8 +81,8 @@ class FakeMessagePort final : public IMessagePort {
 };
 
 // Records long work as the window would show it: every begin, report and end.
-// Reports come at every poll (no interval); `stopAtReport` answers "stop" from
-// that report on (1 = the first).
+// Every step reports (no interval), so a run reports the same on every machine;
+// `stopAtReport` answers "stop" from that report on (1 = the first).
 class FakeProgressPort final : public IProgressPort {
  public:
   FakeProgressPort() { previous_ = SetProgressPort(this); }

@@ -41,7 +41,9 @@ bool PollProgress(ProgressState& s, double done, double total) {
   // of heavy items still reports on time; light ones go back to every kStride-th.
   const auto since = now - s.lastPoll;
   s.lastPoll = now;
-  if (since > std::chrono::milliseconds(4))
+  if (s.port->IntervalMs() <= 0)
+    s.stride = 1;
+  else if (since > std::chrono::milliseconds(4))
     s.stride = std::max(1, s.stride / 8);
   else if (since < std::chrono::microseconds(500))
     s.stride = std::min(kStride, s.stride * 2);

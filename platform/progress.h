@@ -21,7 +21,8 @@ class IProgressPort {
   virtual bool Report(int permille) = 0;
   // The work ended (finished, failed or stopped); CurrentProgress is still its own.
   virtual void End() = 0;
-  // Shortest time between two reports.
+  // Shortest time between two reports; 0 reports every step, the same ones on
+  // every run (the fakes of the tests).
   virtual int IntervalMs() const { return 50; }
 };
 
@@ -37,7 +38,7 @@ struct ProgressState {
   bool cancelled = false;
   double from = 0, to = 1;  // the present window of the whole, 0..1
   int countdown = 1;
-  int stride = 64;  // steps between two reads of the clock: fewer for slow steps
+  int stride = 1;  // steps between two reads of the clock: grows to kStride for quick steps
   int permille = -1;
   long long steps = 0, polls = 0;  // for the cost figures of the benchmarks
   std::chrono::steady_clock::time_point last{}, lastPoll{};

@@ -11,12 +11,12 @@
 // "tests_ms_cpu" is the share of compute that tests the observations (redundancy
 // numbers, standardised residuals, global test), timed once more on its own.
 //
-// The progress indication is measured by running the same work three ways (the
+// The progress indication is measured by running the same work two ways (the
 // argument): 0 with no port (the core still steps and polls), 1 with the window's
-// progress dialog (offscreen, painted at every report), 2 with a port that reports
-// every poll (no interval). "port_ms" is the time spent inside the port, "reports"
-// its calls, "steps" and "polls" what the loops did; BM_ProgressStep gives the cost
-// of one step, so steps x that cost is what the loops pay.
+// progress dialog (offscreen, painted at every report). "port_ms" is the time spent
+// inside the port, "reports" its calls, "steps" and "polls" what the loops did;
+// BM_ProgressStep gives the cost of one step, so steps x that cost is what the
+// loops pay.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -142,8 +142,8 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
     App();
     dialog = std::make_unique<table_ui::QtProgressPort>();
   }
-  TimedPort port(dialog.get(), how == 2 ? 0 : how == 1 ? dialog->IntervalMs() : 1000);
-  if (how > 0) platform::SetProgressPort(&port);
+  TimedPort port(dialog.get(), how == 1 ? dialog->IntervalMs() : 1000);
+  platform::SetProgressPort(&port);
   double open = 0, compute = 0, save = 0, openCpu = 0, computeCpu = 0, saveCpu = 0;
   int rows = 0, ok = 0;
   double sigma0 = 0, tests = 0, observations = 0;
@@ -211,7 +211,7 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
   ::unlink(path.c_str());
   ::unlink(saved.c_str());
 }
-BENCHMARK(BM_OpenComputeSaveNetworkJob)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenComputeSaveNetworkJob)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One step of a loop inside long work, as the loops pay it (the clock read every
 // kStride steps included; no port call within the interval).

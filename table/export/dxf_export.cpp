@@ -4,6 +4,7 @@
 
 #include "platform/dxf_file.h"
 #include "platform/ports.h"
+#include "platform/progress.h"
 
 namespace table {
 
@@ -80,6 +81,7 @@ void PaintPages(CTableView& view, const PrintDevice& paper, platform::CDxfFile& 
            textHeight);
   f.BeginEntities();
   for (int page = 1; page <= pages; ++page) {
+    if (!platform::ProgressStep(static_cast<std::size_t>(page - 1), static_cast<std::size_t>(pages))) break;
     const PageTransform t = view.OnPrepareDC(page);
     CDxfCanvas canvas(f, t, paper, (page - 1) * (pageW + kDxfPageGapMm));
     view.OnPrint(canvas, page);

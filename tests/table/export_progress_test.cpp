@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/export_cad.h"
 #include "export_fixture.h"
 #include "platform/fake_ports.h"
 #include "platform/services.h"
@@ -33,6 +34,8 @@ class ExportProgressTest : public ::testing::Test {
       v.SetCellText(r, 4, std::to_string(512000 + r) + ".500");
     }
   }
+  // The file the next export will be given (the CAD form takes it as typed).
+  std::string Chosen() const { return services.files.answers.empty() ? std::string() : *services.files.answers.front(); }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
@@ -53,33 +56,41 @@ struct Kind {
   const char* begun;
   std::string stoppedStatus;
   // Runs one export into the chosen file; the status it ends with ("" for none).
-  std::function<std::string(CTableView&, ScriptedExportDialogs&)> run;
+  std::function<std::string(CTableView&, ScriptedExportDialogs&, const std::string& path)> run;
 };
 
 const Kind kKinds[] = {
     {"text table", "t.txt", "正在输出到文本文件...", "",
-     [](CTableView& v, ScriptedExportDialogs& d) {
+     [](CTableView& v, ScriptedExportDialogs& d, const std::string&) {
        d.text = {table::kTextTable, false};
        v.OnCommand(table::ID_EXPORT_TEXT);
        return std::string();
      }},
     {"csv", "t.csv", "正在输出到文本文件...", "",
-     [](CTableView& v, ScriptedExportDialogs& d) {
+     [](CTableView& v, ScriptedExportDialogs& d, const std::string&) {
        d.text = {table::kTextCsv, false};
        v.OnCommand(table::ID_EXPORT_TEXT);
        return std::string();
      }},
     {"spreadsheet", "t.xlsx", "正在输出到EXCEL...", table::kExportStopped,
-     [](CTableView& v, ScriptedExportDialogs&) {
+     [](CTableView& v, ScriptedExportDialogs&, const std::string&) {
        const std::string status = table::RunExcelExport(v, true, true).status;
        table::EndExcelSession(v, false);
        return status;
      }},
     {"word", "t.odt", "正在输出到WORD...", table::kExportStopped,
-     [](CTableView& v, ScriptedExportDialogs&) {
+     [](CTableView& v, ScriptedExportDialogs&, const std::string&) {
        const std::string status = table::RunWordExport(v, true, false).status;
        v.EndOfficeExport(false);
        return status;
+     }},
+    {"cad", "t.dxf", "正在输出到CAD文件...", table::kExportStopped,
+     [](CTableView& v, ScriptedExportDialogs&, const std::string& path) {
+       drawing::CExportCadForm form([&v](const std::string& p, std::string* e) { return v.ExportToDxf(p, e); });
+       form.m_strPath = path;
+       form.m_bOpenAfter = false;
+       form.OnExportToNewFile();
+       return form.m_strStatus;
      }},
 };
 
@@ -95,7 +106,7 @@ TEST_F(ExportProgressTest, ReportsWhileWritingAndAStopWritesNothing) {
     // Uninterrupted: reports on the way, one piece of cancellable work, the file written.
     progress.Clear();
     services.files.answers = {path};
-    k.run(v, dialogs);
+    k.run(v, dialogs, Chosen());
     EXPECT_EQ(progress.begun, std::vector<std::string>{k.begun});
     EXPECT_EQ(progress.cancellable, std::vector<bool>{true});
     EXPECT_EQ(progress.ended, 1);
@@ -103,6 +114,7 @@ TEST_F(ExportProgressTest, ReportsWhileWritingAndAStopWritesNothing) {
     for (std::size_t i = 1; i < progress.reports.size(); ++i) EXPECT_GE(progress.reports[i], progress.reports[i - 1]);
     const std::optional<std::string> before = platform::ReadFileBytes(path);
     ASSERT_TRUE(before);
+    messages.Clear();  // the CAD form says it is done
 
     // Stopped over the old file, at once and half way: it stays as it was.
     const int stops[] = {1, static_cast<int>(progress.reports.size() / 2)};
@@ -112,7 +124,7 @@ TEST_F(ExportProgressTest, ReportsWhileWritingAndAStopWritesNothing) {
       progress.stopAtReport = stop;
       v.SetCellText(1, 1, "CHANGED");
       services.files.answers = {path};
-      const std::string status = k.run(v, dialogs);
+      const std::string status = k.run(v, dialogs, Chosen());
       EXPECT_EQ(platform::ReadFileBytes(path), before);
       EXPECT_EQ(progress.ended, 1);
       // The office dialogs show a status; the text export just ends.
@@ -123,7 +135,7 @@ TEST_F(ExportProgressTest, ReportsWhileWritingAndAStopWritesNothing) {
     progress.Clear();
     progress.stopAtReport = 1;
     services.files.answers = {fresh};
-    k.run(v, dialogs);
+    k.run(v, dialogs, Chosen());
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_EQ(Files(), std::vector<std::string>{k.file});
     EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0];
