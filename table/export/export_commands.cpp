@@ -102,13 +102,16 @@ bool CExportSession::Write(const std::function<bool(const std::string&, std::str
   return true;
 }
 
-ExportRun RunExcelExport(CTableView& view, bool newFile, bool allowHalfRow) {
+ExportRun RunExcelExport(CTableView& view, bool newFile, bool allowHalfRow,
+                         const std::function<void(const std::string&)>& status) {
   ExportRun run;
   if (view.GetRowCount() < 1 || view.GetColCount() < 1) {
     platform::Messages().ShowMessage("当前表格无内容输出！");
     return run;
   }
+  if (status) status("正在启动EXCEL...");
   if (!view.ExcelSession().Attach(newFile, "输出到EXCEL", "excel文件(*.xlsx)", "xlsx")) return run;
+  if (status) status("准备就绪！");
   platform::CProgress progress("正在输出到EXCEL...", true);
   const bool ok = view.ExportToExcel(allowHalfRow && view.HasStaggeredColumn());
   if (progress.Cancelled()) {

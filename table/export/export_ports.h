@@ -41,7 +41,9 @@ struct ExportRun {
   enum Result { Stopped, Exported, Failed } result = Stopped;
   std::string status;
 };
-ExportRun RunExcelExport(CTableView& view, bool newFile, bool allowHalfRow);
+// `status` shows "正在启动EXCEL..." before the file is chosen and "准备就绪！" after.
+ExportRun RunExcelExport(CTableView& view, bool newFile, bool allowHalfRow,
+                         const std::function<void(const std::string&)>& status = {});
 // Exit of the spreadsheet dialog: with `open` ("完成") the session's file is opened
 // with the desktop's program when something was written; the session ends.
 void EndExcelSession(CTableView& view, bool open);

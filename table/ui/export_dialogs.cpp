@@ -193,12 +193,14 @@ void CExportExcelDlg::EndExport(bool open) { table::EndExcelSession(view_, open)
 
 void CExportExcelDlg::Export(bool newWorkbook) {
   EnableButtons(false);
-  SetStatusText(T("准备就绪！"));
   SetProgress(0);
   table::ExportRun run;
   {
     platform::WaitCursor wait;
-    run = table::RunExcelExport(view_, newWorkbook, halfRow_->isChecked());
+    run = table::RunExcelExport(view_, newWorkbook, halfRow_->isChecked(), [this](const std::string& text) {
+      SetStatusText(QString::fromStdString(text));
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
   }
   SetStatusText(QString::fromStdString(run.status));
   EnableButtons(true);

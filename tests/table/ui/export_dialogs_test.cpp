@@ -118,6 +118,38 @@ TEST_F(ExcelDialogTest, ExitWithoutExportOpensNothing) {
   EXPECT_TRUE(messages.Messages().empty());
 }
 
+// A file chooser that notes what the dialog shows while it is open.
+struct StatusAtChoice final : platform::IFileChooser {
+  std::function<void(const std::string&)> note;
+  std::string path;
+  std::optional<std::string> OpenFile(const std::string&, const std::string&, const platform::FileOptions&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&,
+                                      const platform::FileOptions&) override {
+    note("choose");
+    return path;
+  }
+};
+
+// The spreadsheet dialog says it is starting while the file is chosen, never
+// "准备就绪！" before it has one.
+TEST_F(ExcelDialogTest, TheStatusSaysStartingWhileTheFileIsChosen) {
+  pane.GetView().OnCommand(table::ID_EXPORT_EXCEL);
+  Settle();
+  QPointer<CExportExcelDlg> dlg = table_ui::ExportDialogsOfQt().ExcelDialogOf(pane.GetView());
+  ASSERT_TRUE(dlg);
+  std::vector<std::string> seen;
+  StatusAtChoice chooser;
+  chooser.note = [&](const std::string& what) { seen.push_back(what + ": " + dlg->StatusText().toStdString()); };
+  chooser.path = (dir / "s.xlsx").string();
+  const platform::Services old = platform::SetServices({&services.clipboard, &services.profile, &chooser, &services.desktop});
+  qobject_cast<QPushButton*>(dlg->ControlOf(CExportExcelDlg::kNewFile))->click();
+  platform::SetServices(old);
+  EXPECT_EQ(seen, std::vector<std::string>{"choose: 正在启动EXCEL..."});
+  EXPECT_EQ(dlg->StatusText(), QString::fromUtf8("该表格已输出,可另选表格继续输出或单击“完成”"));
+}
+
 class WordDialogTest : public ExcelDialogTest {
  protected:
   CExportWordSetDlg* Open() {
@@ -258,18 +290,7 @@ TEST_F(WordDialogTest, TheStatusFollowsQuestionThenStartingThenReady) {
     void Beep() override {}
     void SetWaitCursor(bool) override {}
   } asker;
-  struct Chooser final : platform::IFileChooser {
-    std::function<void(const std::string&)> note;
-    std::string path;
-    std::optional<std::string> OpenFile(const std::string&, const std::string&, const platform::FileOptions&) override {
-      return std::nullopt;
-    }
-    std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&,
-                                        const platform::FileOptions&) override {
-      note("choose");
-      return path;
-    }
-  } chooser;
+  StatusAtChoice chooser;
   auto note = [&](const std::string& what) { seen.push_back(what + ": " + dlg->StatusText().toStdString()); };
   asker.note = chooser.note = note;
   chooser.path = (dir / "long.odt").string();
