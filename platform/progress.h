@@ -3,9 +3,11 @@
 // tells the user how far it is and, where stopping loses nothing, lets them stop it.
 //
 // The core's loops call ProgressStep(done, total): on most calls that is a counter
-// decrement; every kStride-th call reads the clock, and the port is reached at most
-// once per its interval (50 ms for the window). Work on other threads (the sparse
-// solver's helpers) reports nothing: the long work belongs to the thread that began it.
+// decrement. The clock is read every kStride-th step of a quick loop and at every
+// step of a slow one (about 1.5 ns a step in all, measured by the job benchmark), and
+// the port is reached at most once per its interval (50 ms for the window). Work on
+// other threads (the sparse solver's helpers) reports nothing: the long work belongs
+// to the thread that began it.
 #include <chrono>
 #include <cstddef>
 #include <string>
