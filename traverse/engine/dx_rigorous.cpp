@@ -260,6 +260,7 @@ void CTraverseJob::TestPlaneObservations() {
   // Row order: the angle at a station, then the side that leaves it.
   std::size_t a = 0, s = 0;
   while (a < rows.angles.size() || s < rows.sides.size()) {
+    platform::ProgressStep(a + s, rows.angles.size() + rows.sides.size());
     if (s >= rows.sides.size() || (a < rows.angles.size() && rows.angles[a] <= rows.sides[s]))
       test(1, static_cast<int>(a++));
     else
@@ -376,7 +377,10 @@ int CTraverseJob::AdjustPlaneRigorous() {
     u.y = p.y;
   }
   BackCompute();
-  TestPlaneObservations();
+  {
+    platform::CProgressWindow part(0.95, 1.0);
+    TestPlaneObservations();
+  }
   // The result stays for the user to look into, with the worst observation named.
   if (m_nAngleCount + m_nSideCount - 2 * nUnknown > 0) m_strPlaneGross = GrossResidualMessage(*this, m_arrPlaneTest);
   return 1;
