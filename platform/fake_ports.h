@@ -97,6 +97,7 @@ class FakeProgressPort final : public IProgressPort {
   }
   bool Report(int permille) override {
     reports.push_back(permille);
+    if (stopAtPermille > 0 && permille >= stopAtPermille) return false;
     return stopAtReport <= 0 || static_cast<int>(reports.size()) < stopAtReport;
   }
   void End() override {
@@ -109,7 +110,7 @@ class FakeProgressPort final : public IProgressPort {
     begun.clear();
     cancellable.clear();
     reports.clear();
-    ended = depth = stopAtReport = 0;
+    ended = depth = stopAtReport = stopAtPermille = 0;
   }
 
   std::vector<std::string> begun;
@@ -118,6 +119,9 @@ class FakeProgressPort final : public IProgressPort {
   int ended = 0;
   int depth = 0;
   int stopAtReport = 0;
+  // Stops at the first report that far on: the end of work whose report count
+  // varies from run to run (the threaded solver's passes).
+  int stopAtPermille = 0;
 
  private:
   IProgressPort* previous_ = nullptr;

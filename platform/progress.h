@@ -23,8 +23,8 @@ class IProgressPort {
   virtual bool Report(int permille) = 0;
   // The work ended (finished, failed or stopped); CurrentProgress is still its own.
   virtual void End() = 0;
-  // Shortest time between two reports; 0 reports every step, the same ones on
-  // every run (the fakes of the tests).
+  // Shortest time between two reports; 0 reports every step (the fakes of the
+  // tests).
   virtual int IntervalMs() const { return 50; }
 };
 

@@ -50,13 +50,18 @@ TEST_F(ComputeProgressTest, ReportsRiseAndAStopLeavesTheJobUncomputed) {
   const double x = job.m_arrUnknownPd.at(0).x, sigma0 = job.m_dSigma0Plane;
   ASSERT_EQ(delivered, 1);
 
-  // Stops early (the checks), in the adjustment and at the very last report.
+  // Stops early (the checks), in the adjustment and at the last report, found by its
+  // figure: the number of reports varies a little from run to run.
   const int n = static_cast<int>(whole.size());
   for (int stop : {1, n / 2, n}) {
     SCOPED_TRACE("stopped at report " + std::to_string(stop) + " of " + std::to_string(n));
     ASSERT_EQ(job.m_bComputed, 1) << "computed before the stopped run";
     progress.Clear();
-    progress.stopAtReport = stop;
+    if (stop < n) {
+      progress.stopAtReport = stop;
+    } else {
+      progress.stopAtPermille = whole.back();
+    }
     EXPECT_EQ(job.Compute(), 0);
     EXPECT_EQ(job.m_bComputed, 0);
     EXPECT_EQ(progress.ended, 1);
