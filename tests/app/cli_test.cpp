@@ -33,6 +33,7 @@
 #include "table/ui/export_dialogs.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/ui_scale.h"
+#include "tests/app/whole_program.h"
 #include "tools/tool_codes.h"
 #include "traverse/codes.h"
 
@@ -296,29 +297,13 @@ TEST_F(CommandLineTest, AllTablesGoOneFileEachOrOneSheetEach) {
 
 // The whole program with its window, on a job: the user's clicks are tree selections
 // and the bar's buttons; the file chooser answers with the path of the case.
-struct Window {
-  Window() {
-    App();
+struct Window : program_test::WholeProgram {
+  Window() : WholeProgram(App()) {
     static bool registered = [] {
       app_cli::RegisterProgramViews();
       return true;
     }();
     (void)registered;
-    oldDialogs = table::SetExportDialogs(&table_ui::ExportDialogsOfQt());
-  }
-  ~Window() {
-    app.reset();
-    table::SetExportDialogs(oldDialogs);
-  }
-  bool Open(const std::string& path) {
-    app = std::make_unique<app_ui::CvornApp>();
-    app_ui::CvornApp::Options o;
-    o.installPorts = false;
-    o.fileTypes = false;
-    if (!app->InitInstance({QString::fromStdString(path)}, o)) return false;
-    frame = app->Frame();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    return true;
   }
   CTableView& View(int id) const { return *qobject_cast<CTableWidget*>(frame->View(id))->View(); }
   // A click on the section's header, then on the item.
@@ -327,12 +312,6 @@ struct Window {
     ASSERT_TRUE(frame->Services().SelectNavItem(section, code));
     QApplication::processEvents();
   }
-
-  platform::ScopedMemoryServices services;
-  platform::FakeMessagePort messages;
-  std::unique_ptr<app_ui::CvornApp> app;
-  app_ui::CMainFrame* frame = nullptr;
-  table::IExportDialogs* oldDialogs = nullptr;
 };
 
 // The text export's modal dialog, answered as a user does: the format, "输出后打开"

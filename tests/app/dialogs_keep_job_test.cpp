@@ -44,6 +44,7 @@
 #include "table/ui/table_set_dlg.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/ui_scale.h"
+#include "tests/app/whole_program.h"
 #include "tools/aux_set_form.h"
 #include "tools/aux_view.h"
 #include "tools/tool_codes.h"
@@ -64,17 +65,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_dialogs_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    SetUiScale(9);
-    return a;
-  }();
-  return *app;
-}
+QApplication& App() { return program_test::ScaledApp("app_dialogs_test"); }
 
 std::string Example(const std::string& name) { return std::string(QUINTAR_SOURCE_DIR) + "/examples/" + name; }
 
@@ -156,9 +147,8 @@ std::shared_ptr<Answerer> WhenShown(Answer a, std::function<void(D&)> look = {})
 
 // The program as it starts with a job named on its command line (CvornApp), over
 // the test's fake ports and profile.
-struct Program {
-  Program() {
-    App();
+struct Program : program_test::WholeProgram {
+  Program() : WholeProgram(App()) {
     static bool registered = [] {
       records_ui::RegisterRecordsView();
       traverse_ui::RegisterTraverseView();
@@ -168,22 +158,6 @@ struct Program {
       return true;
     }();
     (void)registered;
-    oldDialogs = table::SetExportDialogs(&table_ui::ExportDialogsOfQt());
-  }
-  ~Program() {
-    app.reset();
-    table::SetExportDialogs(oldDialogs);
-  }
-
-  bool Open(const std::string& path) {
-    app = std::make_unique<app_ui::CvornApp>();
-    app_ui::CvornApp::Options o;
-    o.installPorts = false;
-    o.fileTypes = false;
-    if (!app->InitInstance({QString::fromStdString(path)}, o)) return false;
-    frame = app->Frame();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    return true;
   }
 
   CTableWidget* Grid(int id) const { return qobject_cast<CTableWidget*>(frame->View(id)); }
@@ -194,12 +168,6 @@ struct Program {
     return *qobject_cast<drawing_ui::CDrawWidget*>(frame->View(app::kDrawViewId));
   }
   app::CVornDoc& Doc() const { return app->Doc(); }
-
-  platform::ScopedMemoryServices services;
-  platform::FakeMessagePort messages;
-  std::unique_ptr<app_ui::CvornApp> app;
-  app_ui::CMainFrame* frame = nullptr;
-  table::IExportDialogs* oldDialogs = nullptr;
 };
 
 // What a job is: the saved bytes, the flag, the profile and what the views hold.

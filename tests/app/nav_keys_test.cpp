@@ -18,23 +18,14 @@
 #include "records/ui/records_view.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/ui_scale.h"
+#include "tests/app/whole_program.h"
 #include "tools/ui/tools_view.h"
 #include "traverse/ui/traverse_view.h"
 #include "traverse/view/dx_view.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_nav_keys_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    SetUiScale(9);
-    return a;
-  }();
-  return *app;
-}
+QApplication& App() { return program_test::ScaledApp("app_nav_keys_test"); }
 
 class NavKeysTest : public ::testing::Test {
  protected:
