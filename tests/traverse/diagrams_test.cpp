@@ -17,6 +17,7 @@
 #include "traverse/view/dx_view_diagrams.h"
 #include "survey/angle.h"
 #include "survey/geometry.h"
+#include "tests/traverse/example_job.h"
 #include "traverse/engine/dx_diagrams.h"
 
 namespace {
@@ -229,15 +230,7 @@ namespace {
 
 bool LoadExample(const std::string& file, CDxView& view) {
   const std::string here = __FILE__;
-  auto bytes = platform::ReadFileBytes(here.substr(0, here.rfind("/tests/")) + "/examples/" + file);
-  if (!bytes) return false;
-  std::vector<std::string> lines = platform::SplitGbkLines(*bytes);
-  traverse::TraverseSectionData d;
-  std::size_t pos = 3;
-  traverse::ReadTraverseSectionLines(lines, pos, 520, d);
-  view.ResetScheme();
-  view.ApplySectionData(d);
-  return true;
+  return traversetest::LoadTraverseJob(view, here.substr(0, here.rfind("/tests/")) + "/examples/" + file);
 }
 
 TEST(ViewDiagrams, SampleJobsDrawFromTheView) {

@@ -15,6 +15,7 @@
 #include "table/ui/table_widget.h"
 #include "tests/table/ui/pdf_words.h"
 #include "tests/table/ui/qt_app.h"
+#include "tests/traverse/example_job.h"
 #include "traverse/file/traverse_section.h"
 #include "traverse/ui/traverse_view.h"
 
@@ -22,16 +23,7 @@ namespace {
 
 std::string Example(const char* name) { return std::string(QUINTAR_SOURCE_DIR) + "/examples/" + name; }
 
-void Load(CDxView& view, const std::string& path) {
-  auto bytes = platform::ReadFileBytes(path);
-  ASSERT_TRUE(bytes.has_value());
-  std::vector<std::string> lines = platform::SplitGbkLines(*bytes);
-  traverse::TraverseSectionData d;
-  std::size_t pos = 3;
-  traverse::ReadTraverseSectionLines(lines, pos, 520, d);
-  view.ResetScheme();
-  view.ApplySectionData(d);
-}
+void Load(CDxView& view, const std::string& path) { ASSERT_TRUE(traversetest::LoadTraverseJob(view, path)) << path; }
 
 class PrintPaperTest : public ::testing::Test {
  protected:
@@ -39,10 +31,7 @@ class PrintPaperTest : public ::testing::Test {
   CDxView& View() { return host_->View(); }
   table::PrintPlan PrintTo(const QString& file) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
+    pdftest::SetA4Pdf(printer, file, QPageLayout::Portrait);
     return table_ui::PrintTable(View(), printer);
   }
 
