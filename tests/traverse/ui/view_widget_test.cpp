@@ -34,6 +34,7 @@
 #include "traverse/ui/cus_table_set_dlg.h"
 #include "traverse/ui/fan_set_dlg.h"
 #include "traverse/ui/traverse_view.h"
+#include "tests/traverse/example_job.h"
 #include "tests/traverse/ui/long_traverse.h"
 
 namespace {
@@ -43,16 +44,7 @@ std::string Example(const char* name) {
   return here.substr(0, here.rfind("/tests/")) + "/examples/" + name;
 }
 
-void Load(CDxView& view, const std::string& path) {
-  auto bytes = platform::ReadFileBytes(path);
-  ASSERT_TRUE(bytes.has_value());
-  std::vector<std::string> lines = platform::SplitGbkLines(*bytes);
-  traverse::TraverseSectionData d;
-  std::size_t pos = 3;
-  traverse::ReadTraverseSectionLines(lines, pos, 520, d);
-  view.ResetScheme();
-  view.ApplySectionData(d);
-}
+void Load(CDxView& view, const std::string& path) { ASSERT_TRUE(traversetest::LoadTraverseJob(view, path)) << path; }
 
 class ViewWidgetTest : public ::testing::Test {
  protected:
@@ -82,6 +74,15 @@ class OwnedHost {
   explicit OwnedHost(app::IShellServices* shell = nullptr)
       : host_(new traverse_ui::CTraverseViewHost(nullptr, shell)), widget_(host_->Widget()) {}
   traverse_ui::CTraverseViewHost& Host() { return *host_; }
+  // The widget shown at a window's size with the input table of a sample job.
+  CTableWidget* ShowJob(const char* job = "closed-traverse.qvt") {
+    CTableWidget* w = host_->Widget();
+    w->resize(1400, 800);
+    w->show();
+    Load(host_->View(), Example(job));
+    host_->View().ShowTable("SHUJUSHURU");
+    return w;
+  }
 
  private:
   traverse_ui::CTraverseViewHost* host_;  // a child of the widget
@@ -93,12 +94,8 @@ class OwnedHost {
 TEST_F(ViewWidgetTest, ClosedTraverseComputesAndPrints) {
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
-  CTableWidget* w = host.Widget();
-  w->resize(1400, 800);
-  w->show();
+  CTableWidget* w = owned.ShowJob();
   CDxView& view = host.View();
-  Load(view, Example("closed-traverse.qvt"));
-  view.ShowTable("SHUJUSHURU");
   EXPECT_EQ(view.GetTitle(), "闭、附合导线数据输入");
   view.OnCommand(table::ID_COMPUTE);
   ASSERT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
@@ -208,12 +205,8 @@ TEST_F(ViewWidgetTest, SchemeDialogNeverTakesTheFirstDigitsOfAField) {
 TEST_F(ViewWidgetTest, ResultTableFollowsTheInterfaceScale) {
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
-  CTableWidget* w = host.Widget();
-  w->resize(1400, 800);
-  w->show();
+  CTableWidget* w = owned.ShowJob();
   CDxView& view = host.View();
-  Load(view, Example("closed-traverse.qvt"));
-  view.ShowTable("SHUJUSHURU");
   view.OnCommand(table::ID_COMPUTE);
   ASSERT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
   (void)w->grab();
@@ -233,11 +226,7 @@ TEST_F(ViewWidgetTest, ResultTableFollowsTheInterfaceScale) {
 TEST_F(ViewWidgetTest, BarButtonsWithoutTheirWorkSaySo) {
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
-  CTableWidget* w = host.Widget();
-  w->resize(1400, 800);
-  w->show();
-  Load(host.View(), Example("closed-traverse.qvt"));
-  host.View().ShowTable("SHUJUSHURU");
+  CTableWidget* w = owned.ShowJob();
   const struct {
     int id;
     const char* text;
@@ -260,11 +249,7 @@ TEST_F(ViewWidgetTest, WordOpensItsDialogBesideTheResults) {
   table::IExportDialogs* old = table::SetExportDialogs(&table_ui::ExportDialogsOfQt());
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
-  CTableWidget* w = host.Widget();
-  w->resize(1400, 800);
-  w->show();
-  Load(host.View(), Example("closed-traverse.qvt"));
-  host.View().ShowTable("SHUJUSHURU");
+  CTableWidget* w = owned.ShowJob();
   host.View().OnCommand(table::ID_COMPUTE);
   w->Button(table::ID_EXPORT_WORD)->click();
   QPointer<CExportWordSetDlg> dlg = table_ui::ExportDialogsOfQt().WordDialogOf(host.View());
@@ -282,11 +267,7 @@ TEST_F(ViewWidgetTest, ANewJobClosesTheWordDialogOfThePreviousOne) {
   platform::ScopedMemoryServices services;
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
-  CTableWidget* w = host.Widget();
-  w->resize(1400, 800);
-  w->show();
-  Load(host.View(), Example("closed-traverse.qvt"));
-  host.View().ShowTable("SHUJUSHURU");
+  CTableWidget* w = owned.ShowJob();
   host.View().OnCommand(table::ID_COMPUTE);
   w->Button(table::ID_EXPORT_WORD)->click();
   QPointer<CExportWordSetDlg> dlg = table_ui::ExportDialogsOfQt().WordDialogOf(host.View());
@@ -387,12 +368,8 @@ std::vector<std::string> ColumnTexts(const CDxView& v, const std::string& code) 
 TEST_F(ViewWidgetTest, SettingsDialogChangesTheAdjustmentTablesDecimals) {
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
-  CTableWidget* w = host.Widget();
-  w->resize(1400, 800);
-  w->show();
+  CTableWidget* w = owned.ShowJob();
   CDxView& view = host.View();
-  Load(view, Example("closed-traverse.qvt"));
-  view.ShowTable("SHUJUSHURU");
   view.OnCommand(table::ID_COMPUTE);
   ASSERT_EQ(view.TableCode, "PMJSH");
   const std::vector<std::string> x = ColumnTexts(view, "X");
@@ -542,12 +519,8 @@ TEST_F(ViewWidgetTest, RebuildingTheInputTableKeepsItsUndoHistory) {
     SCOPED_TRACE(c.job);
     OwnedHost owned;
     traverse_ui::CTraverseViewHost& host = owned.Host();
-    CTableWidget* w = host.Widget();
-    w->resize(1400, 800);
-    w->show();
+    CTableWidget* w = owned.ShowJob(c.job);
     CDxView& view = host.View();
-    Load(view, Example(c.job));
-    view.ShowTable("SHUJUSHURU");
     const int col = c.col ? c.col : view.GetColCount();
     const std::string before = view.GetCellText(c.row, col);
     ASSERT_NE(before, c.typed);
@@ -573,12 +546,8 @@ TEST_F(ViewWidgetTest, RebuildingTheInputTableKeepsItsUndoHistory) {
 TEST_F(ViewWidgetTest, ANewJobStartsItsOwnUndoHistory) {
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
-  CTableWidget* w = host.Widget();
-  w->resize(1400, 800);
-  w->show();
+  CTableWidget* w = owned.ShowJob();
   CDxView& view = host.View();
-  Load(view, Example("closed-traverse.qvt"));
-  view.ShowTable("SHUJUSHURU");
   EditCell(w, view, 3, 2, "");
   view.ShowTable("KZD");
   Load(view, Example("closed-traverse.qvt"));
