@@ -42,10 +42,7 @@ class BookPrintTest : public ::testing::Test {
 
   table::PrintPlan PrintTo(const QString& file) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
+    pdftest::SetA4Pdf(printer, file, QPageLayout::Portrait);
     host_->PrintTo(printer);
     return View().GetPrintPlan();
   }

@@ -4,6 +4,9 @@
 // margins. Empty (no pages) when pdftotext is missing or fails.
 #include <algorithm>
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,6 +15,14 @@
 #include <vector>
 
 namespace pdftest {
+
+// The printer set to write `file` as a PDF on A4 at high resolution.
+inline void SetA4Pdf(QPrinter& printer, const QString& file, QPageLayout::Orientation orientation) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(orientation);
+}
 
 struct Word {
   int page = 0;  // 0-based

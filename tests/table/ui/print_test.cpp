@@ -80,10 +80,7 @@ class PrintTest : public ::testing::Test {
   }
   table::PrintPlan PrintTo(const QString& file) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
+    pdftest::SetA4Pdf(printer, file, QPageLayout::Landscape);
     return table_ui::PrintTable(view_, printer);
   }
   QTemporaryDir dir_;
