@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fake_ports.h"
@@ -84,12 +85,17 @@ struct TypedNet {
   std::vector<std::vector<std::string>> rows;
 };
 
-TypedNet Connecting() {
+// The network observed with the given noise (″, mm) and seed, and its rows.
+TypedNet Observed(synth2::Network net, double angleSec, double sideMm, unsigned seed) {
   TypedNet s;
-  s.net = Line(synth::SampleConnecting(), {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 6, 7});
-  s.obs = AsTyped(synth2::Observe(s.net, 3.0, 4.0, 0.0, 21));
+  s.net = std::move(net);
+  s.obs = AsTyped(synth2::Observe(s.net, angleSec, sideMm, 0.0, seed));
   s.rows = synth2::Rows(s.net, s.obs);
   return s;
+}
+
+TypedNet Connecting() {
+  return Observed(Line(synth::SampleConnecting(), {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 6, 7}), 3.0, 4.0, 21);
 }
 
 // A B Q1..Q5 B Q1: the closing leg B → Q1 is the first one, not typed again, and
@@ -104,36 +110,21 @@ TypedNet Closed() {
   return s;
 }
 
-TypedNet NoOrientation() {
-  TypedNet s;
-  s.net = Line(synth::SampleConnecting(), {1, 2, 3, 4, 5, 6}, {1, 6});
-  s.obs = AsTyped(synth2::Observe(s.net, 3.0, 4.0, 0.0, 23));
-  s.rows = synth2::Rows(s.net, s.obs);
-  return s;
-}
+TypedNet NoOrientation() { return Observed(Line(synth::SampleConnecting(), {1, 2, 3, 4, 5, 6}, {1, 6}), 3.0, 4.0, 23); }
 
 // A 4 × 4 grid with a spur: S hangs on one angle and one side, which nothing checks.
 TypedNet NetworkWithSpur() {
-  TypedNet s;
-  s.net = synth2::Grid(4, 4, 5);
+  synth2::Network net = synth2::Grid(4, 4, 5);
   synth2::Point spur;
   spur.name = "S";
-  spur.x = s.net.points[5].x + 140.0;
-  spur.y = s.net.points[5].y - 210.0;
-  s.net.points.push_back(spur);
-  s.net.lines.push_back({4, 5, static_cast<int>(s.net.points.size()) - 1});
-  s.obs = AsTyped(synth2::Observe(s.net, 3.0, 4.0, 0.0, 24));
-  s.rows = synth2::Rows(s.net, s.obs);
-  return s;
+  spur.x = net.points[5].x + 140.0;
+  spur.y = net.points[5].y - 210.0;
+  net.points.push_back(spur);
+  net.lines.push_back({4, 5, static_cast<int>(net.points.size()) - 1});
+  return Observed(std::move(net), 3.0, 4.0, 24);
 }
 
-TypedNet HelmertGrid() {
-  TypedNet s;
-  s.net = synth2::Grid(5, 5, 3);
-  s.obs = AsTyped(synth2::Observe(s.net, 4.0, 9.0, 0.0, 17));
-  s.rows = synth2::Rows(s.net, s.obs);
-  return s;
-}
+TypedNet HelmertGrid() { return Observed(synth2::Grid(5, 5, 3), 4.0, 9.0, 17); }
 
 }  // namespace
 
