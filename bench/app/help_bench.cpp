@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/ui/help_view.h"
+#include "bench/app/offscreen_app.h"
 #include "table/ui/ui_scale.h"
 
 static void InitResources() { Q_INIT_RESOURCE(res); }
@@ -12,17 +13,13 @@ static void InitResources() { Q_INIT_RESOURCE(res); }
 namespace {
 
 QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new QApplication(argc, argv);
+  static QApplication& app = []() -> QApplication& {
+    QApplication& a = bench_app::OffscreenApp();
     InitResources();
     SetUiScale(9);
     return a;
   }();
-  return *app;
+  return app;
 }
 
 void BM_HelpFirstPage(benchmark::State& state) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/textfile.h"
 
@@ -43,6 +45,12 @@ inline double PeakMb() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   return static_cast<double>(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Each sum over the iterations reported as its mean per iteration.
+inline void CountMeans(benchmark::State& state, std::initializer_list<std::pair<const char*, double>> sums) {
+  const double n = static_cast<double>(state.iterations());
+  for (const auto& [name, sum] : sums) state.counters[name] = sum / n;
 }
 
 inline double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {

@@ -31,6 +31,7 @@
 
 #include "app/doc.h"
 #include "bench/app/job_bench.h"
+#include "bench/app/offscreen_app.h"
 #include "platform/fake_ports.h"
 #include "platform/progress.h"
 #include "platform/services.h"
@@ -113,16 +114,7 @@ class TimedPort final : public platform::IProgressPort {
   int interval_;
 };
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return bench_app::OffscreenApp(); }
 
 double CpuMs() {
   timespec t{};
@@ -189,24 +181,23 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
     save += Ms(t2, t3);
     state.SetIterationTime(Ms(t0, t3) / 1000.0);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["open_ms"] = open / n;
-  state.counters["compute_ms"] = compute / n;
-  state.counters["save_ms"] = save / n;
-  state.counters["open_ms_cpu"] = openCpu / n;
-  state.counters["compute_ms_cpu"] = computeCpu / n;
-  state.counters["save_ms_cpu"] = saveCpu / n;
+  CountMeans(state, {{"open_ms", open},
+                     {"compute_ms", compute},
+                     {"save_ms", save},
+                     {"open_ms_cpu", openCpu},
+                     {"compute_ms_cpu", computeCpu},
+                     {"save_ms_cpu", saveCpu},
+                     {"tests_ms_cpu", tests},
+                     {"port_ms", port.ms},
+                     {"reports", static_cast<double>(port.reports)},
+                     {"steps", static_cast<double>(port.steps)},
+                     {"polls", static_cast<double>(port.polls)}});
   state.counters["rows"] = rows;
   state.counters["ok"] = ok;
   state.counters["sigma0"] = sigma0;
-  state.counters["tests_ms_cpu"] = tests / n;
   state.counters["observations"] = observations;
   state.counters["messages"] = static_cast<double>(msg.Texts().size());
   state.counters["peak_MB"] = PeakMb();
-  state.counters["port_ms"] = port.ms / n;
-  state.counters["reports"] = static_cast<double>(port.reports) / n;
-  state.counters["steps"] = static_cast<double>(port.steps) / n;
-  state.counters["polls"] = static_cast<double>(port.polls) / n;
   platform::SetProgressPort(nullptr);
   ::unlink(path.c_str());
   ::unlink(saved.c_str());

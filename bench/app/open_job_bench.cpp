@@ -99,11 +99,7 @@ void BM_OpenHundredThousandRowJob(benchmark::State& state) {
     table += Ms(t4, t5);
     state.SetIterationTime((Ms(t3, t5)) / 1000.0);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["read_ms"] = read / n;
-  state.counters["split_ms"] = split / n;
-  state.counters["section_ms"] = section / n;
-  state.counters["table_ms"] = table / n;
+  CountMeans(state, {{"read_ms", read}, {"split_ms", split}, {"section_ms", section}, {"table_ms", table}});
   state.counters["rows"] = rows;
   state.counters["peak_MB"] = PeakMb();
   ::unlink(path.c_str());

@@ -16,6 +16,7 @@
 
 #include "app/doc.h"
 #include "bench/app/job_bench.h"
+#include "bench/app/offscreen_app.h"
 #include "platform/fake_ports.h"
 #include "platform/services.h"
 #include "table/ui/print_preview.h"
@@ -50,16 +51,7 @@ void WriteJob(const std::string& path) {
   doc.OnSaveDocument(path);
 }
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return bench_app::OffscreenApp(); }
 
 // Resident size now, MB.
 double ResidentMb() {

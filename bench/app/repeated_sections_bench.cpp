@@ -18,6 +18,7 @@
 
 #include "app/doc.h"
 #include "bench/app/job_bench.h"
+#include "bench/app/offscreen_app.h"
 #include "platform/fake_ports.h"
 #include "platform/gbk.h"
 #include "platform/services.h"
@@ -33,16 +34,7 @@ using namespace job_bench;
 
 constexpr int kBanners = 100000;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return bench_app::OffscreenApp(); }
 
 void WriteJob(const std::string& path, bool closed) {
   const char* const banners[] = {app::kRecordsBanner, app::kTraverseBanner, app::kToolsBanner};
@@ -92,9 +84,7 @@ void BM_OpenHundredThousandBanners(benchmark::State& state) {
     layout += Ms(t1, t2);
     state.SetIterationTime(Ms(t0, t2) / 1000.0);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["open_ms"] = open / n;
-  state.counters["message_ms"] = layout / n;
+  CountMeans(state, {{"open_ms", open}, {"message_ms", layout}});
   state.counters["message_chars"] = static_cast<double>(chars);
   ::unlink(path.c_str());
 }
