@@ -32,6 +32,7 @@
 #include "app/doc.h"
 #include "bench/app/job_bench.h"
 #include "bench/app/offscreen_app.h"
+#include "bench/app/traverse_doc.h"
 #include "platform/fake_ports.h"
 #include "platform/progress.h"
 #include "platform/services.h"
@@ -51,26 +52,7 @@ tgrid::Options GridOptions() {
   return o;
 }
 
-// The grid as a network job, saved through the document.
-void WriteJob(const std::string& path) {
-  platform::FakeMessagePort msg;
-  platform::ScopedMemoryServices services;
-  const tgrid::Options o = GridOptions();
-  const tgrid::Grid g = tgrid::Make(o);
-  CDxView view;
-  traverse::CTraverseDocSection section(view);
-  app::CVornDoc doc;
-  app::DocParts parts;
-  parts.traverse = &section;
-  doc.SetParts(parts);
-  view.m_nTraverseType = 3;
-  view.m_bRigorous = 1;
-  view.m_dAngleRms = o.angleSec;
-  view.m_dDistA = o.sideMm;
-  view.m_dDistB = o.sidePpm;
-  view.SetInputRows(g.rows);
-  doc.OnSaveDocument(path);
-}
+void WriteJob(const std::string& path) { WriteGridNetworkJob(path, GridOptions()); }
 
 struct Facts final : app::ITraverseFacts {
   explicit Facts(const CDxView& v) : view(v) {}
@@ -140,14 +122,11 @@ void BM_OpenComputeSaveNetworkJob(benchmark::State& state) {
   int rows = 0, ok = 0;
   double sigma0 = 0, tests = 0, observations = 0;
   for (auto _ : state) {
-    CDxView view;
-    traverse::CTraverseDocSection part(view);
-    Facts facts(view);
-    app::CVornDoc doc;
-    app::DocParts parts;
-    parts.traverse = &part;
-    parts.traverseFacts = &facts;
-    doc.SetParts(parts);
+    TraverseDoc job;
+    Facts facts(job.view);
+    job.Attach(&facts);
+    CDxView& view = job.view;
+    app::CVornDoc& doc = job.doc;
 
     const double c0 = CpuMs();
     const auto t0 = std::chrono::steady_clock::now();

@@ -17,6 +17,7 @@
 
 #include "app/doc.h"
 #include "bench/app/job_bench.h"
+#include "bench/app/traverse_doc.h"
 #include "platform/fake_ports.h"
 #include "platform/services.h"
 #include "platform/textfile.h"
@@ -36,12 +37,9 @@ constexpr int kRows = 100000;
 void WriteJob(const std::string& path) {
   platform::FakeMessagePort msg;
   platform::ScopedMemoryServices services;
-  CDxView view;
-  traverse::CTraverseDocSection section(view);
-  app::CVornDoc doc;
-  app::DocParts parts;
-  parts.traverse = &section;
-  doc.SetParts(parts);
+  TraverseDoc job;
+  CDxView& view = job.view;
+  app::CVornDoc& doc = job.doc;
   view.m_arrUnit.assign(kRows, CDxView::CUnit());
   for (int i = 0; i < kRows; ++i) {
     CDxView::CUnit& u = view.m_arrUnit[static_cast<std::size_t>(i)];
@@ -70,12 +68,9 @@ void BM_OpenHundredThousandRowJob(benchmark::State& state) {
   double read = 0, split = 0, section = 0, table = 0;
   int rows = 0;
   for (auto _ : state) {
-    CDxView view;
-    traverse::CTraverseDocSection part(view);
-    app::CVornDoc doc;
-    app::DocParts parts;
-    parts.traverse = &part;
-    doc.SetParts(parts);
+    TraverseDoc job;
+    CDxView& view = job.view;
+    app::CVornDoc& doc = job.doc;
 
     // The phases the document runs, timed apart once per iteration...
     const auto t0 = std::chrono::steady_clock::now();

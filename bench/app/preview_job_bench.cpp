@@ -17,6 +17,7 @@
 #include "app/doc.h"
 #include "bench/app/job_bench.h"
 #include "bench/app/offscreen_app.h"
+#include "bench/app/traverse_doc.h"
 #include "platform/fake_ports.h"
 #include "platform/services.h"
 #include "table/ui/print_preview.h"
@@ -31,24 +32,9 @@ namespace {
 using namespace job_bench;
 
 void WriteJob(const std::string& path) {
-  platform::FakeMessagePort msg;
-  platform::ScopedMemoryServices services;
   tgrid::Options o;
   o.points = 138000;
-  const tgrid::Grid g = tgrid::Make(o);
-  CDxView view;
-  traverse::CTraverseDocSection section(view);
-  app::CVornDoc doc;
-  app::DocParts parts;
-  parts.traverse = &section;
-  doc.SetParts(parts);
-  view.m_nTraverseType = 3;
-  view.m_bRigorous = 1;
-  view.m_dAngleRms = o.angleSec;
-  view.m_dDistA = o.sideMm;
-  view.m_dDistB = o.sidePpm;
-  view.SetInputRows(g.rows);
-  doc.OnSaveDocument(path);
+  WriteGridNetworkJob(path, o);
 }
 
 QApplication& App() { return bench_app::OffscreenApp(); }
@@ -67,12 +53,9 @@ void BM_PreviewOfTheLargestPlaneTable(benchmark::State& state) {
   App();
   platform::FakeMessagePort msg;
   platform::ScopedMemoryServices services;
-  CDxView view;
-  traverse::CTraverseDocSection part(view);
-  app::CVornDoc doc;
-  app::DocParts parts;
-  parts.traverse = &part;
-  doc.SetParts(parts);
+  TraverseDoc job;
+  CDxView& view = job.view;
+  app::CVornDoc& doc = job.doc;
   if (!doc.OnOpenDocument(path) || !view.Compute()) {
     state.SkipWithError("the job did not open or compute");
     return;
