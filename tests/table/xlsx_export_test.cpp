@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -565,7 +566,9 @@ TEST_F(XlsxTest, SheetsJoinWorkbooksOfOtherWriters) {
 // A full disk: the workbook writer gives the reason every other writer gives, keeps
 // the old workbook and leaves no temporary file; a full system temporary folder,
 // where the writer keeps the parts, is no success either. The small disk is a file
-// system mounted in a mount namespace of a child process, so nothing outlives it.
+// system mounted in a mount namespace of a child process, so nothing outlives it;
+// with the temporary folder full, the target is a roomy one mounted inside it, so the
+// test does not depend on where it runs (a build under /tmp would be hidden).
 TEST(XlsxFileTest, FullDiskIsNamedAsTheOtherWritersNameIt) {
   table::XlsxSheet big;
   big.name = "大表";
@@ -579,7 +582,6 @@ TEST(XlsxFileTest, FullDiskIsNamedAsTheOtherWritersNameIt) {
   small.name = "小表";
   small.cols = 1;
   small.rows = {{table::XlsxCell{"old", false, 0, 0, false, false}}};
-  const std::string ownFolder = (fs::current_path() / ("xlsx-full-" + std::to_string(::getpid()))).string();
   struct Case {
     bool systemTemp;  // the small disk holds the system's temporary folder, else the target
     std::string report;
@@ -591,17 +593,19 @@ TEST(XlsxFileTest, FullDiskIsNamedAsTheOtherWritersNameIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.systemTemp ? "system temporary folder full" : "target's disk full");
     TempDir tmp{"xlsx-full"};
-    const std::string folder = c.systemTemp ? ownFolder : tmp.Path().string();
-    fs::create_directories(folder);
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(out[0]);
-      const std::string mountPoint = c.systemTemp ? std::string(P_tmpdir) : folder;
+      const std::string folder = c.systemTemp ? std::string(P_tmpdir) + "/xlsx-target" : tmp.Path().string();
+      const std::string smallDisk = c.systemTemp ? std::string(P_tmpdir) : folder;
       if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+          ::mount("tmpfs", smallDisk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        ::_exit(77);
+      if (c.systemTemp && (::mkdir(folder.c_str(), 0700) != 0 ||
+                           ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16m") != 0))
         ::_exit(77);
       std::string report, error;
       const std::string path = folder + "/book.xlsx";
@@ -628,7 +632,6 @@ TEST(XlsxFileTest, FullDiskIsNamedAsTheOtherWritersNameIt) {
     ::close(out[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    fs::remove_all(ownFolder);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
     EXPECT_EQ(report, c.report);
