@@ -16,15 +16,14 @@
 namespace table {
 namespace {
 
+// Until the frame (or the command line) installs its dialogs, as in a test of the
+// core alone, the export buttons open nothing and write nothing.
 class NoExportDialogs final : public IExportDialogs {
  public:
-  bool RunTextExportDialog(TextExportSettings&) override {
-    SayNotAvailable("文本");
-    return false;
-  }
-  void ShowExcelDialog(CTableView&) override { SayNotAvailable("EXCEL"); }
-  void ShowWordDialog(CTableView&) override { SayNotAvailable("WORD"); }
-  void ShowCadDialog(CTableView&) override { SayNotAvailable("CAD"); }
+  bool RunTextExportDialog(TextExportSettings&) override { return false; }
+  void ShowExcelDialog(CTableView&) override {}
+  void ShowWordDialog(CTableView&) override {}
+  void ShowCadDialog(CTableView&) override {}
 };
 NoExportDialogs g_noDialogs;
 IExportDialogs* g_dialogs = nullptr;

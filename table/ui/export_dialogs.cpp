@@ -431,12 +431,11 @@ QtExportDialogs::DialogFactory& CadFactory() {
 }
 
 // A modeless dialog of a view from its factory: made on first use, shown again later.
+// The program always registers the factory (the drawing's dialogs); a grid tested
+// without them opens nothing.
 void ShowFromFactory(std::map<CTableView*, QPointer<QDialog>>& dialogs, const QtExportDialogs::DialogFactory& factory,
-                     CTableView& view, const char* caption) {
-  if (!factory) {
-    table::SayNotAvailable(caption);
-    return;
-  }
+                     CTableView& view) {
+  if (!factory) return;
   QPointer<QDialog>& d = dialogs[&view];
   if (!d) d = factory(view, WidgetOf(view));
   if (!d) return;
@@ -484,7 +483,7 @@ void QtExportDialogs::CloseWordDialog(CTableView& view) {
   if (CExportWordSetDlg* d = Find(word_, view)) d->close();  // ends the session, opens nothing
 }
 
-void QtExportDialogs::ShowCadDialog(CTableView& view) { ShowFromFactory(cad_, CadFactory(), view, "CAD"); }
+void QtExportDialogs::ShowCadDialog(CTableView& view) { ShowFromFactory(cad_, CadFactory(), view); }
 
 QDialog* QtExportDialogs::CadDialogOf(CTableView& view) const { return Find(cad_, view); }
 

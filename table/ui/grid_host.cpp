@@ -34,9 +34,6 @@ class GridSizeFollower final : public QObject {
 
 void AttachGridHost(QObject* owner, CTableWidget* widget, std::function<void(int width, int height)> onSize) {
   new GridSizeFollower(owner, widget, std::move(onSize));
-  QObject::connect(widget, &CTableWidget::commandUnhandled, owner, [widget](int id) {
-    if (CButtonST* b = widget->Button(id)) table::SayNotAvailable(b->text().toStdString());
-  });
 }
 
 void ApplyUiScale(CTableWidget* widget, CTableView& view) {

@@ -223,26 +223,22 @@ TEST_F(ViewWidgetTest, ResultTableFollowsTheInterfaceScale) {
   EXPECT_EQ(view.GetFontHeight(), 12);
 }
 
-TEST_F(ViewWidgetTest, BarButtonsWithoutTheirWorkSaySo) {
+// The bar's buttons are the view's own commands: none falls through unhandled, and
+// none answers that it is missing.
+TEST_F(ViewWidgetTest, BarButtonsAreTheViewsOwnCommands) {
   OwnedHost owned;
   traverse_ui::CTraverseViewHost& host = owned.Host();
   CTableWidget* w = owned.ShowJob();
-  const struct {
-    int id;
-    const char* text;
-  } cases[] = {{table::ID_EXPORT_CAD, "此版本尚未提供“CAD”功能。"}};
-  for (const auto& c : cases) {
-    CButtonST* b = w->Button(c.id);
-    ASSERT_NE(b, nullptr) << c.id;
-    b->click();
-    ASSERT_FALSE(messages.Texts().empty()) << c.text;
-    EXPECT_EQ(messages.Texts().back(), c.text);
-  }
+  std::vector<int> unhandled;
+  QObject::connect(w, &CTableWidget::commandUnhandled, [&](int id) { unhandled.push_back(id); });
   host.View().OnCommand(table::ID_COMPUTE);
-  const std::size_t before = messages.Texts().size();
-  w->Button(table::ID_COMPUTE)->click();
-  for (std::size_t i = before; i < messages.Texts().size(); ++i)
-    EXPECT_EQ(messages.Texts()[i].find("尚未提供"), std::string::npos) << "计算 is the view's own work";
+  for (int id : {table::ID_COMPUTE, table::ID_EXPORT_CAD}) {
+    CButtonST* b = w->Button(id);
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+  }
+  EXPECT_TRUE(unhandled.empty()) << unhandled[0];
+  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
 }
 
 TEST_F(ViewWidgetTest, WordOpensItsDialogBesideTheResults) {
