@@ -1,7 +1,5 @@
 #include "app/cli/cli_run.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QPageLayout>
 #include <QPrinter>
@@ -423,57 +421,28 @@ class Runner {
 
   // ---- writing --------------------------------------------------------------------------
 
-  // A path beside `target` that does not exist yet, ending like it (the CAD dialog
-  // takes only ".dxf").
-  static std::string StagingPath(const fs::path& target) {
-    std::random_device rd;
-    for (;;) {
-      fs::path p = target.parent_path() / ("." + std::to_string(rd() % 1000000) + "-" + target.filename().string());
-      std::error_code ec;
-      if (!fs::exists(p, ec)) return p.string();
-    }
-  }
-
-  // Moves a written file into place (replacing an older one), or onto the output stream.
+  // Puts a written file in place, or onto the output stream. The file is replaced as
+  // every save of the program replaces one: atomically, a symbolic link followed, its
+  // permission bits kept, a file the user may not write left alone.
   bool Deliver(const std::string& staged, const std::string& target) {
+    std::string why;
+    std::optional<std::string> bytes = platform::ReadFileBytes(staged, std::size_t(1) << 30, &why);
     std::error_code ec;
+    fs::remove(staged, ec);
+    if (!bytes) {
+      Say("输出文件未能读回：" + why);
+      return false;
+    }
     if (target == app::cli::kStdout) {
-      std::optional<std::string> bytes = platform::ReadFileBytes(staged, std::size_t(1) << 30);
-      fs::remove(staged, ec);
-      if (!bytes) {
-        Say("输出文件未能读回。");
-        return false;
-      }
       out_ << platform::GbkToUtf8(*bytes);
       out_.flush();
       return true;
     }
-    // A file that is there keeps its permission bits; one the user may not write is
-    // left alone.
-    if (fs::exists(target, ec)) {
-      if (::access(target.c_str(), W_OK) != 0) {
-        fs::remove(staged, ec);
-        Say("文件“" + target + "”不可写入，未作改动。");
-        return false;
-      }
-      fs::permissions(staged, fs::status(target, ec).permissions(), ec);
-    }
-    fs::rename(staged, target, ec);
-    if (ec) {
-      fs::remove(staged, ec);
-      Say("文件“" + target + "”未能写入。");
+    if (!platform::WriteFileAtomic(target, *bytes, &why)) {
+      Say("文件“" + target + "”未能写入：" + why);
       return false;
     }
     return true;
-  }
-
-  // The file a path names: a symbolic link is followed, so the file it points to is
-  // replaced and the link stays.
-  static std::string Resolved(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path real = fs::weakly_canonical(path, ec);
-    return ec ? path : real.string();
   }
 
   // Presses the table's export button; the file goes to `path`.
@@ -511,16 +480,15 @@ class Runner {
   int Write(const std::vector<TableEntry>& targets) {
     const bool all = o_.table == app::cli::kAllTables;
     const bool toStdout = o_.output == app::cli::kStdout;
-    std::unique_ptr<QTemporaryDirHolder> tmp;
+    // Every file is written in a private folder first and put in place once whole.
+    QTemporaryDirHolder tmp;
+    if (!tmp.ok) {
+      Say("临时文件夹未能建立。");
+      return app::cli::kExitRefused;
+    }
     fs::path folder;  // where each table's own file goes ("all" without a workbook)
     std::string workbook;  // "all" into one workbook: the staged file
-    if (toStdout) {
-      tmp = std::make_unique<QTemporaryDirHolder>();
-      if (!tmp->ok) {
-        Say("临时文件夹未能建立。");
-        return app::cli::kExitRefused;
-      }
-    } else if (all && o_.format != Format::Xlsx) {
+    if (!toStdout && all && o_.format != Format::Xlsx) {
       folder = o_.output;
       std::error_code ec;
       fs::create_directories(folder, ec);
@@ -528,7 +496,7 @@ class Runner {
         Say("“" + o_.output + "”不是文件夹：“--table all”把每个表格写成该文件夹中的一个文件。");
         return app::cli::kExitUsage;
       }
-    } else if (fs::is_directory(o_.output)) {
+    } else if (!toStdout && fs::is_directory(o_.output)) {
       Say("“" + o_.output + "”是文件夹，不能作为输出文件。");
       return app::cli::kExitUsage;
     }
@@ -548,16 +516,14 @@ class Runner {
       }
       std::string target;
       if (toStdout) target = app::cli::kStdout;
-      else if (!folder.empty()) target = Resolved((folder / app::cli::TableFileName(e.name, o_.format)).string());
-      else target = Resolved(o_.output);
+      else if (!folder.empty()) target = (folder / app::cli::TableFileName(e.name, o_.format)).string();
+      else target = o_.output;
       const bool oneBook = all && o_.format == Format::Xlsx;
       std::string staged;
       if (oneBook && !firstSheet) {
         staged = workbook;
-      } else if (toStdout) {
-        staged = tmp->path + "/" + app::cli::TableFileName(e.name, o_.format);
       } else {
-        staged = StagingPath(fs::absolute(target));
+        staged = tmp.path + "/" + app::cli::TableFileName(e.name, o_.format);
       }
       if (oneBook && firstSheet) workbook = staged;
       // The first sheet starts the workbook, the others add to it ("输出到当前文件").
@@ -579,7 +545,7 @@ class Runner {
     for (CTableView* v : dialogs_.wordViews) v->EndOfficeExport(false);
     if (all && o_.format == Format::Xlsx && !workbook.empty()) {
       std::error_code ec;
-      if (ok) ok = Deliver(workbook, toStdout ? std::string(app::cli::kStdout) : Resolved(o_.output));
+      if (ok) ok = Deliver(workbook, toStdout ? std::string(app::cli::kStdout) : o_.output);
       else fs::remove(workbook, ec);
     }
     return ok ? app::cli::kExitOk : app::cli::kExitRefused;

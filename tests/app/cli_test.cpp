@@ -221,6 +221,23 @@ TEST_F(CommandLineTest, OutputFileIsReplacedInPlace) {
   EXPECT_EQ(files, 0);
 }
 
+// An output marked read-only is refused as any save of the program refuses it (even
+// to the superuser): the file stays as it was and the message says why.
+TEST_F(CommandLineTest, ReadOnlyOutputIsLeftAlone) {
+  const std::string job = Job("network.qvt");
+  for (const char* format : {"txt", "xlsx"}) {
+    SCOPED_TRACE(format);
+    const std::string out = Path(std::string("kept.") + format);
+    WriteBytes(out, "old table\r\n");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read);
+    const Outcome r = Quintar(Args({"--compute", job, "--table", "KZD", "--format", format, "--output", out}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(Bytes(out), "old table\r\n");
+    EXPECT_NE(r.err.find("kept." + std::string(format)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("只读"), std::string::npos) << r.err;
+  }
+}
+
 // The job is read only: not a byte of it and not its time changes, whatever is written.
 TEST_F(CommandLineTest, JobFileIsNeverChanged) {
   for (const char* example : {"network.qvt", "field-books.qvt", "survey-tools.qvt"}) {
