@@ -3,15 +3,14 @@
 #include <QApplication>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -481,8 +480,8 @@ class Runner {
     const bool all = o_.table == app::cli::kAllTables;
     const bool toStdout = o_.output == app::cli::kStdout;
     // Every file is written in a private folder first and put in place once whole.
-    QTemporaryDirHolder tmp;
-    if (!tmp.ok) {
+    const QTemporaryDir tmp;
+    if (!tmp.isValid()) {
       Say("临时文件夹未能建立。");
       return app::cli::kExitRefused;
     }
@@ -523,7 +522,7 @@ class Runner {
       if (oneBook && !firstSheet) {
         staged = workbook;
       } else {
-        staged = tmp.path + "/" + app::cli::TableFileName(e.name, o_.format);
+        staged = tmp.filePath(QString::fromStdString(app::cli::TableFileName(e.name, o_.format))).toStdString();
       }
       if (oneBook && firstSheet) workbook = staged;
       // The first sheet starts the workbook, the others add to it ("输出到当前文件").
@@ -550,29 +549,6 @@ class Runner {
     }
     return ok ? app::cli::kExitOk : app::cli::kExitRefused;
   }
-
-  // A private folder for what goes to standard output, removed afterwards.
-  struct QTemporaryDirHolder {
-    QTemporaryDirHolder() {
-      std::error_code ec;
-      std::random_device rd;
-      fs::path base = fs::temp_directory_path(ec);
-      for (int i = 0; i < 100 && !ok; ++i) {
-        fs::path p = base / ("quintar-" + std::to_string(rd()));
-        if (fs::create_directory(p, ec)) {
-          fs::permissions(p, fs::perms::owner_all, ec);
-          path = p.string();
-          ok = true;
-        }
-      }
-    }
-    ~QTemporaryDirHolder() {
-      std::error_code ec;
-      if (ok) fs::remove_all(path, ec);
-    }
-    std::string path;
-    bool ok = false;
-  };
 
   const Options& o_;
   std::ostream& out_;
