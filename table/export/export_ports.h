@@ -1,7 +1,7 @@
 #pragma once
 // The export dialogs a grid opens. The Qt side installs its dialogs at start-up
-// (table_ui::InstallQtPorts); tests install a scripted fake. Without one the
-// commands say that this build does not have them.
+// (table_ui::InstallQtPorts), the command line its own; tests install a scripted
+// fake. Without one the commands open nothing and write nothing.
 #include <functional>
 #include <string>
 
@@ -31,9 +31,6 @@ class IExportDialogs {
   virtual void CloseWordDialog(CTableView& view) { (void)view; }
 };
 
-// What the spreadsheet dialog's "输出到当前文件" (newFile false) and "输出到新文件"
-// (true) do: the file of the session or a chosen one, a sheet added and the workbook
-// rewritten. The status is the dialog's text afterwards ("" when it stopped).
 // The status after the user stopped an export: nothing was written.
 inline constexpr const char* kExportStopped = "已取消输出，文件未改动。";
 
@@ -41,6 +38,9 @@ struct ExportRun {
   enum Result { Stopped, Exported, Failed } result = Stopped;
   std::string status;
 };
+// What the spreadsheet dialog's "输出到当前文件" (newFile false) and "输出到新文件"
+// (true) do: the file of the session or a chosen one, a sheet added and the workbook
+// rewritten. The status is the dialog's text afterwards ("" when it stopped).
 // `status` shows "正在启动EXCEL..." before the file is chosen and "准备就绪！" after.
 ExportRun RunExcelExport(CTableView& view, bool newFile, bool allowHalfRow,
                          const std::function<void(const std::string&)>& status = {});
