@@ -1,8 +1,6 @@
 #include "app/cli/cli_run.h"
 
 #include <QApplication>
-#include <QPageLayout>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <algorithm>
@@ -28,13 +26,11 @@
 #include "platform/textfile.h"
 #include "records/gcjl_view.h"
 #include "records/ui/records_view.h"
-#include "table/export/dxf_export.h"
 #include "table/export/export_ports.h"
 #include "table/export/text_export.h"
 #include "table/export/word_set_form.h"
 #include "table/table_view.h"
 #include "table/ui/qt_ports.h"
-#include "table/ui/table_print.h"
 #include "table/ui/table_widget.h"
 #include "tools/aux_view.h"
 #include "tools/tool_codes.h"
@@ -187,11 +183,7 @@ class DefaultExportDialogs final : public table::IExportDialogs {
   }
   void ShowCadDialog(CTableView& view) override {
     // The table dialog's writer: the pages on the paper of the print set-up.
-    drawing::CExportCadForm form([&view](const std::string& path, std::string* error) {
-      const QSizeF mm = table_ui::SessionPrinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
-      const table::PrintDevice paper = table::DxfPaper(qRound(mm.width()), qRound(mm.height()));
-      return view.ExportToDxf(path, error, &paper);
-    });
+    drawing::CExportCadForm form(drawing_ui::TableDxfWriter(view));
     form.m_strPath = cadPath;
     form.m_bOpenAfter = false;
     written = form.OnExportToNewFile();

@@ -11,14 +11,17 @@
 
 namespace drawing_ui {
 
-CExportCadSetDlg* MakeTableCadDialog(CTableView& view, QWidget* viewWidget) {
-  auto* dlg = new CExportCadSetDlg(nullptr, viewWidget);
-  dlg->Form().SetWriter([&view](const std::string& path, std::string* error) {
-    // The paper of the print set-up, so the drawing shows the pages as printed.
+drawing::CExportCadForm::DxfWriter TableDxfWriter(CTableView& view) {
+  return [&view](const std::string& path, std::string* error) {
     const QSizeF mm = table_ui::SessionPrinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
     const table::PrintDevice paper = table::DxfPaper(qRound(mm.width()), qRound(mm.height()));
     return view.ExportToDxf(path, error, &paper);
-  });
+  };
+}
+
+CExportCadSetDlg* MakeTableCadDialog(CTableView& view, QWidget* viewWidget) {
+  auto* dlg = new CExportCadSetDlg(nullptr, viewWidget);
+  dlg->Form().SetWriter(TableDxfWriter(view));
   new table_ui::CFollowView(dlg, viewWidget);
   return dlg;
 }
