@@ -252,7 +252,7 @@ class Runner {
       // A tool's table is shown when it is computed, just before it is written: showing
       // a tool again builds its table anew, without the results.
       for (const TableEntry& e : Catalogue())
-        if (e.result && (e.view == app::kToolsViewId || HasRows(e))) targets.push_back(e);
+        if (e.result && (e.view == app::kToolsViewId || Show(e))) targets.push_back(e);
     } else {
       std::optional<TableEntry> e = FindTable(o_.table);
       if (!e) {
@@ -290,6 +290,7 @@ class Runner {
   }
 
   static constexpr const char* kBookKeys[3] = {"DX", "SHPJ", "SHZH"};
+  static constexpr const char* kBookNames[3] = {"导线观测记录", "水平角", "水准"};
 
   // Whether field book b (0 traverse, 1 angle, 2 levelling) holds observations: a new
   // job has an empty page in each.
@@ -313,10 +314,9 @@ class Runner {
     const int before = msg_.shown;
     r->OnCommand(table::ID_COMPUTE);
     const bool done[3] = {r->TraverseBookComputed(), r->AngleBookComputed(), r->LevellingBookComputed()};
-    const char* names[3] = {"导线观测记录", "水平角", "水准"};
     for (int b = 0; b < 3; ++b)
       if (BookHasText(*r, b) && !done[b]) {
-        if (msg_.shown == before) Say(std::string("观测记录“") + names[b] + "”未能计算。");
+        if (msg_.shown == before) Say(std::string("观测记录“") + kBookNames[b] + "”未能计算。");
         Say("计算中止。");
         return false;
       }
@@ -352,12 +352,11 @@ class Runner {
   std::vector<TableEntry> Catalogue() const {
     std::vector<TableEntry> all;
     if (CGcJlView* r = Records()) {
-      const char* names[3] = {"导线观测记录", "水平角", "水准"};
       bool any = false;
       for (int b = 0; b < 3; ++b) {
         const bool pages = BookHasText(*r, b);
         any = any || pages;
-        all.push_back({names[b], kBookKeys[b], app::kRecordsViewId, records::RecordsTreeCode(kBookKeys[b], 0), pages});
+        all.push_back({kBookNames[b], kBookKeys[b], app::kRecordsViewId, records::RecordsTreeCode(kBookKeys[b], 0), pages});
       }
       all.push_back({"边长高差外业成果", "WYZHL", app::kRecordsViewId, records::RecordsTreeCode("WYZHL", -1), any});
     }
@@ -407,8 +406,6 @@ class Runner {
       Select(e.view, e.navCode);
     return v && v->GetRowCount() >= 1 && v->GetColCount() >= 1;
   }
-
-  bool HasRows(const TableEntry& e) { return Show(e); }
 
   // ---- writing --------------------------------------------------------------------------
 
