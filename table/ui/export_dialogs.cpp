@@ -154,6 +154,13 @@ void CViewExportDlg::SetStatusText(const QString& text) { progress_->SetText(tex
 QString CViewExportDlg::StatusText() const { return progress_->Text().trimmed(); }
 void CViewExportDlg::SetProgress(int pos) { progress_->SetPos(pos); }
 
+std::function<void(const std::string&)> CViewExportDlg::StatusFollower() {
+  return [this](const std::string& text) {
+    SetStatusText(QString::fromStdString(text));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+}
+
 void CViewExportDlg::EnableButtons(bool on) {
   current_->setEnabled(on);
   newFile_->setEnabled(on);
@@ -197,10 +204,7 @@ void CExportExcelDlg::Export(bool newWorkbook) {
   table::ExportRun run;
   {
     platform::WaitCursor wait;
-    run = table::RunExcelExport(view_, newWorkbook, halfRow_->isChecked(), [this](const std::string& text) {
-      SetStatusText(QString::fromStdString(text));
-      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    run = table::RunExcelExport(view_, newWorkbook, halfRow_->isChecked(), StatusFollower());
   }
   SetStatusText(QString::fromStdString(run.status));
   EnableButtons(true);
@@ -403,10 +407,7 @@ bool CExportWordSetDlg::Export(bool newDocument) {
   {
     platform::WaitCursor wait;
     // The status follows the run: the question first, then starting, then ready.
-    run = table::RunWordExport(view_, newDocument, form_.allowOffset, [this](const std::string& text) {
-      SetStatusText(QString::fromStdString(text));
-      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    run = table::RunWordExport(view_, newDocument, form_.allowOffset, StatusFollower());
   }
   if (run.result == table::ExportRun::Stopped) table::CWordSetForm::Restore(view_, before);
   EnableButtons(true);

@@ -69,6 +69,8 @@ class CViewExportDlg : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void EnableButtons(bool on);
+  // Shows a run's status at once, while the run goes on.
+  std::function<void(const std::string&)> StatusFollower();
 
   CTableView& view_;
   CTextProgressCtrl* progress_ = nullptr;
