@@ -484,7 +484,7 @@ class Runner {
         Say("“" + o_.output + "”不是文件夹：“--table all”把每个表格写成该文件夹中的一个文件。");
         return app::cli::kExitUsage;
       }
-    } else if (!toStdout && fs::is_directory(o_.output)) {
+    } else if (std::error_code ec; !toStdout && fs::is_directory(o_.output, ec)) {
       Say("“" + o_.output + "”是文件夹，不能作为输出文件。");
       return app::cli::kExitUsage;
     }

@@ -238,6 +238,18 @@ TEST_F(CommandLineTest, ReadOnlyOutputIsLeftAlone) {
   }
 }
 
+// An output name that cannot be followed (a link to itself) is refused with a
+// message, not a crash.
+TEST_F(CommandLineTest, OutputThatCannotBeFollowedIsRefused) {
+  const std::string job = Job("network.qvt");
+  const std::string loop = Path("loop.txt");
+  fs::create_symlink(loop, loop);
+  const Outcome r = Quintar(Args({"--compute", job, "--table", "KZD", "--format", "txt", "--output", loop}));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("loop.txt"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_symlink(loop));
+}
+
 // The job is read only: not a byte of it and not its time changes, whatever is written.
 TEST_F(CommandLineTest, JobFileIsNeverChanged) {
   for (const char* example : {"network.qvt", "field-books.qvt", "survey-tools.qvt"}) {
