@@ -48,17 +48,6 @@ std::size_t ReadDouble(std::string_view s, double* out, bool* overflow = nullptr
   return static_cast<std::size_t>(r.ptr - s.data());
 }
 
-// The text a reader works on: the text itself, or its ASCII form when it holds
-// anything beyond ASCII (kept in *store).
-std::string_view Folded(std::string_view text, std::string* store) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      *store = FoldFullWidth(text);
-      return *store;
-    }
-  return text;
-}
-
 }  // namespace
 
 char32_t FoldFullWidthChar(char32_t ch) {
@@ -95,6 +84,15 @@ std::string FoldFullWidth(std::string_view text) {
   return out;
 }
 
+std::string_view FoldFullWidth(std::string_view text, std::string* store) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      *store = FoldFullWidth(text);
+      return *store;
+    }
+  return text;
+}
+
 std::string FormatFixed(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 15) decimals = 15;
@@ -113,7 +111,7 @@ std::string FormatRoundTrip(double value) {
 double ParseDouble(std::string_view text) {
   std::string store;
   double v = 0;
-  ReadDouble(SkipBlanks(Folded(text, &store)), &v);
+  ReadDouble(SkipBlanks(FoldFullWidth(text, &store)), &v);
   return v;
 }
 
@@ -155,7 +153,7 @@ IntScan ScanInt(std::string_view s) {
 
 int ParseInt(std::string_view text) {
   std::string store;
-  const IntScan r = ScanInt(SkipBlanks(Folded(text, &store)));
+  const IntScan r = ScanInt(SkipBlanks(FoldFullWidth(text, &store)));
   return static_cast<int>(std::clamp<long long>(r.value, INT_MIN, INT_MAX));
 }
 
@@ -163,7 +161,7 @@ bool IsNumber(std::string_view text) { return ReadNumber(text).has_value(); }
 
 std::optional<double> ReadNumber(std::string_view text) {
   std::string store;
-  std::string_view s = SkipBlanks(Folded(text, &store));
+  std::string_view s = SkipBlanks(FoldFullWidth(text, &store));
   double v = 0;
   bool overflow = false;
   std::size_t n = ReadDouble(s, &v, &overflow);
@@ -173,7 +171,7 @@ std::optional<double> ReadNumber(std::string_view text) {
 
 std::optional<int> ReadInteger(std::string_view text) {
   std::string store;
-  const std::string_view s = SkipBlanks(Folded(text, &store));
+  const std::string_view s = SkipBlanks(FoldFullWidth(text, &store));
   const IntScan r = ScanInt(s);
   if (!r.digits || r.overflow || !SkipBlanks(s.substr(r.end)).empty()) return std::nullopt;
   if (r.value > INT_MAX || r.value < INT_MIN) return std::nullopt;

@@ -14,6 +14,9 @@ namespace platform {
 // forms; every other character as it is. Every reader of numbers and angles and the
 // editors of number and angle cells go through it, so "２５４．７９５" is 254.795.
 std::string FoldFullWidth(std::string_view text);
+// The same without a copy for all-ASCII text: the text itself, or its folded form
+// kept in *store.
+std::string_view FoldFullWidth(std::string_view text, std::string* store);
 // The same for one character (a code point).
 char32_t FoldFullWidthChar(char32_t ch);
 

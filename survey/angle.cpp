@@ -150,16 +150,6 @@ std::string_view SkipBlanks(std::string_view s) {
   return s;
 }
 
-// The text itself, or its ASCII form (kept in *store) when it holds full-width forms.
-std::string_view Ascii(std::string_view text, std::string* store) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      *store = platform::FoldFullWidth(text);
-      return *store;
-    }
-  return text;
-}
-
 // The text of an angle without its sign: a leading "-" or "+" is taken off with the
 // blanks after it (the grid pads degrees to three places: "-  5 30 00").
 std::string_view Unsigned(std::string_view s, bool* negative) {
@@ -238,7 +228,7 @@ double ParseUnsignedAngle(std::string_view s) {
 double ParseAngleText(const std::string& text) {
   std::string store;
   bool neg = false;
-  const double r = ParseUnsignedAngle(Unsigned(Ascii(text, &store), &neg));
+  const double r = ParseUnsignedAngle(Unsigned(platform::FoldFullWidth(text, &store), &neg));
   return neg ? -r : r;
 }
 
@@ -264,7 +254,7 @@ std::optional<double> ReadAngleText(std::string_view text, AngleFault* why) {
   if (why) *why = AngleFault::kNone;
   std::string store;
   bool neg = false;
-  const std::string_view s = Unsigned(Ascii(text, &store), &neg);
+  const std::string_view s = Unsigned(platform::FoldFullWidth(text, &store), &neg);
   const AngleFields f = Fields(s, 4);
   double degrees = 0;
   bool belowSixty = true;
@@ -319,7 +309,7 @@ std::optional<long long> ReadAngleMicroseconds(std::string_view text, AngleFault
   if (!ReadAngleText(text, why)) return std::nullopt;
   std::string store;
   bool neg = false;
-  const std::string_view s = Unsigned(Ascii(text, &store), &neg);
+  const std::string_view s = Unsigned(platform::FoldFullWidth(text, &store), &neg);
   const AngleFields f = Fields(s, 3);
   long long d = 0, m = 0, sec = 0;
   if (f.size > 1) {
