@@ -71,7 +71,7 @@ int Mod(int v, int m) { return ((v % m) + m) % m; }
 bool AcceptsChar(int type, std::string_view textBefore, int caret, char32_t ch) {
   if (ch == 8) return true;
   if (ch == U',') return false;
-  if (type < 1 || type > 6) return true;
+  if (!IsNumberOrAngleType(type)) return true;
   ch = platform::FoldFullWidthChar(ch);  // an input method's full-width "１" is a "1"
   if (IsDigit(ch)) return true;
   std::string_view t = TrimLeft(textBefore);
@@ -103,11 +103,9 @@ std::string FilterInsertedText(int type, std::string_view textBefore, int caret,
     }
     std::string_view piece = inserted.substr(start, i - start);
     // Number and angle cells take the ASCII form of a full-width character.
-    char ascii = 0;
-    if (type >= 1 && type <= 6 && platform::FoldFullWidthChar(cp) != cp) {
-      ascii = static_cast<char>(platform::FoldFullWidthChar(cp));
-      piece = std::string_view(&ascii, 1);
-    }
+    const char32_t folded = IsNumberOrAngleType(type) ? platform::FoldFullWidthChar(cp) : cp;
+    const char ascii = static_cast<char>(folded);
+    if (folded != cp) piece = std::string_view(&ascii, 1);
     text.insert(byte, piece);
     byte += piece.size();
     ++pos;
@@ -287,7 +285,7 @@ std::string NormalizeAngleText(std::string_view input, bool padDegrees) {
 }
 
 std::string FinishEditText(int type, std::string_view text, bool padDegrees) {
-  std::string t = Trim(type >= 1 && type <= 6 ? platform::FoldFullWidth(text) : std::string(text));
+  std::string t = Trim(IsNumberOrAngleType(type) ? platform::FoldFullWidth(text) : std::string(text));
   ReplaceAll(t, "｜", "|");
   ReplaceAll(t, "；", ";");
   ReplaceAll(t, "％", "%");

@@ -19,6 +19,12 @@ enum InputType : int {
   kInputText = 7,           // every character (and any other value)
 };
 
+// Number and angle columns (types 1..6): what is typed or pasted into them is
+// filtered, and full-width digits, point, signs and blanks go in as ASCII.
+inline bool IsNumberOrAngleType(int inputType) {
+  return inputType >= kInputDigits && inputType <= kInputSignedAngle;
+}
+
 // True when the editor of a column of `inputType` takes the character `ch`
 // (a Unicode code point) typed into `textBefore` (UTF-8, the box's text before the
 // keystroke) with the caret before character `caret` (counted in characters).

@@ -250,8 +250,7 @@ void CTableView::OnPaste() {
       if (IsCellWritable(row, col)) {
         std::string& item = items[static_cast<std::size_t>(j)];
         // A number or angle cell keeps the ASCII form of full-width digits and signs.
-        const int type = GetColumnInputType(col);
-        if (type >= kInputDigits && type <= kInputSignedAngle) item = platform::FoldFullWidth(item);
+        if (IsNumberOrAngleType(GetColumnInputType(col))) item = platform::FoldFullWidth(item);
         Cell(row, col).text = std::move(item);
         if (col > m_nCurCol) m_nCurCol = col;
       }

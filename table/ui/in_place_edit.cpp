@@ -178,7 +178,7 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   // A full-width digit typed into a number or angle cell goes in as its ASCII form.
-  if (inputType_ >= 1 && inputType_ <= 6) {
+  if (table::IsNumberOrAngleType(inputType_)) {
     const std::string ascii = platform::FoldFullWidth(S(t));
     if (ascii != S(t)) {
       insert(Q(ascii));
