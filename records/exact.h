@@ -54,11 +54,11 @@ Wide RoundHalfEven(Wide num, Wide den);
 // the books read it).
 Ratio ExactNumber(std::string_view text);
 
-// A double of the settings (EDM constant, staff constant) as the shortest decimal
-// that reads back as it.
+// A double of the settings (EDM constant, staff constant) as its decimal rounded to
+// nine places (0.1 is exactly 1/10).
 Ratio ExactSetting(double v);
 
-// "%.*f" of an exact value: decimals >= 0 (at most 9), an exact half to even, no
+// "%.*f" of an exact value: decimals 0..15, an exact half to even, no
 // sign on a figure that shows zero.
 std::string FixedText(const Ratio& v, int decimals);
 // The same with the sign always shown ("+0.8325"), right-aligned in `width` characters.
