@@ -326,7 +326,7 @@ bool CGcJlView::OnCommand(int id) {
     case ID_DELETE_PAGE:
     case table::ID_COMPUTE:
       // An angle the editor refuses keeps it open; the command waits for a fix.
-      if (!CommitEditor()) return true;
+      CommitEditor();
       break;
     default: return CTableView::OnCommand(id);
   }

@@ -4,6 +4,7 @@
 
 #include "platform/number.h"
 #include "survey/format.h"
+#include "table/cell_edit.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ void CListEx::Paste(const std::string& clip, const std::function<bool(const std:
       }
       // A number or angle column keeps the ASCII form of full-width digits and signs.
       const int type = Column(c).type;
-      SetItemText(r, c, type >= 1 && type <= 6 ? platform::FoldFullWidth(lines[i][j]) : lines[i][j]);
+      SetItemText(r, c, table::IsNumberOrAngleType(type) ? platform::FoldFullWidth(lines[i][j]) : lines[i][j]);
       wrote = true;
       lastRow = r;
       lastCol = std::max(lastCol, c);

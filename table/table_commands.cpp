@@ -122,7 +122,7 @@ void CTableView::RestoreSnapshot(const Snapshot& s) {
 }
 
 void CTableView::OnUndo() {
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (!CanUndo()) {
     Beep();
     return;
@@ -134,7 +134,7 @@ void CTableView::OnUndo() {
 }
 
 void CTableView::OnRedo() {
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (!CanRedo()) {
     Beep();
     return;
@@ -164,7 +164,7 @@ std::string CTableView::SelectionText() const {
 }
 
 void CTableView::OnCopy() {
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (!GetSelection(nullptr, nullptr, nullptr, nullptr)) return;
   platform::Desktop().clipboard->SetText(SelectionText());
 }
@@ -174,7 +174,7 @@ void CTableView::OnCut() { ClearSelectedCells(true); }
 void CTableView::OnClear() { ClearSelectedCells(false); }
 
 void CTableView::ClearSelectedCells(bool copyFirst) {
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (m_bReadOnly) {
     Beep();
     return;
@@ -192,7 +192,7 @@ void CTableView::ClearSelectedCells(bool copyFirst) {
 }
 
 void CTableView::OnPaste() {
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (m_bReadOnly) {
     Beep();
     return;
@@ -277,7 +277,7 @@ bool CTableView::AllowRowCommand(bool condition) {
 
 void CTableView::OnInsertRow() {
   if (m_host) m_host->TakeFocus();
-  if (!CommitEditor()) return;
+  CommitEditor();
   ClampCurrentCell();
   if (!AllowRowCommand(m_nCurRow >= 1)) return;
   InsertRow(m_nCurRow);
@@ -289,7 +289,7 @@ void CTableView::OnInsertRow() {
 
 void CTableView::OnDeleteRow() {
   if (m_host) m_host->TakeFocus();
-  if (!CommitEditor()) return;
+  CommitEditor();
   ClampCurrentCell();
   if (!AllowRowCommand(m_nCurRow >= 1 && m_nSelRow >= 1)) return;
   const int hi = std::max(m_nCurRow, m_nSelRow), lo = std::min(m_nCurRow, m_nSelRow);
@@ -310,7 +310,7 @@ void CTableView::OnMoveRowDown() { MoveCurrentRow(1); }
 
 // Swaps the texts of the current row with its neighbour `step` rows away (±1).
 void CTableView::MoveCurrentRow(int step) {
-  if (!CommitEditor()) return;
+  CommitEditor();
   ClampCurrentCell();
   const int r = m_nCurRow, to = r + step;
   if (!AllowRowCommand(r >= 1 && r <= GetRowCount() && to >= 1 && to <= GetRowCount())) return;
@@ -325,7 +325,7 @@ void CTableView::MoveCurrentRow(int step) {
 
 void CTableView::OnSelectAll() {
   if (m_host) m_host->TakeFocus();
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (GetRowCount() == 0 || GetColCount() == 0) return;
   m_nCurRow = 1;
   m_nCurCol = 1;
@@ -335,6 +335,6 @@ void CTableView::OnSelectAll() {
 }
 
 void CTableView::OnSwitchToDrawing() {
-  if (!CommitEditor()) return;
+  CommitEditor();
   Frame().SwitchToDrawing(*this);
 }

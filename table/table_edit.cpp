@@ -111,10 +111,7 @@ bool CTableView::EndEdit(bool cancelled) {
   return true;
 }
 
-bool CTableView::CommitEditor() {
-  EndEdit(false);
-  return true;
-}
+void CTableView::CommitEditor() { EndEdit(false); }
 
 int CTableView::OnCellEditEnd(int row, int col, const std::string& sent) {
   CloseEditor();
@@ -155,7 +152,7 @@ int CTableView::OnHeaderEditEnd(int item, const std::string& sent) {
 // ---- mouse --------------------------------------------------------------------------
 
 void CTableView::OnLButtonDown(int x, int y, int flags) {
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (GetRowCount() == 0 || GetColCount() == 0) return;
   if (!m_bLayoutValid) RecalcLayout(-1, -1, false);
   m_bLeftDownCell = false;
@@ -228,7 +225,7 @@ void CTableView::OnLButtonUp(int x, int y, int flags) {
 }
 
 void CTableView::OnMButtonDown(int x, int y, int flags) {
-  if (!CommitEditor()) return;
+  CommitEditor();
   if (!m_bLayoutValid) RecalcLayout(-1, -1, false);
   int row, col;
   if (HitTest(x, y, &row, &col))
@@ -238,7 +235,7 @@ void CTableView::OnMButtonDown(int x, int y, int flags) {
 }
 
 std::vector<MenuItem> CTableView::OnRButtonDown(int x, int y) {
-  if (!CommitEditor()) return {};
+  CommitEditor();
   if (!m_bLayoutValid) RecalcLayout(-1, -1, false);
   int row, col;
   if (!HitTest(x, y, &row, &col)) return {};
@@ -350,7 +347,7 @@ bool CTableView::PreTranslateKey(int key, bool ctrl, bool editorHasFocus, bool s
     case kKeyTab:
     case kKeyEnter: {
       if (m_host) m_host->TakeFocus();
-      if (!CommitEditor()) return true;
+      CommitEditor();
       if (m_bReadOnly) {
         if (!shift) {
           PreTranslateKey(kKeyRight, false, false);
@@ -398,14 +395,14 @@ bool CTableView::PreTranslateKey(int key, bool ctrl, bool editorHasFocus, bool s
     case kKeyUp:
       if (m_nCurRow >= 1) {
         if (m_host) m_host->TakeFocus();
-        if (!CommitEditor()) return true;
+        CommitEditor();
         SelectCell(m_nCurRow - 1, m_nCurCol, 0);
       }
       return true;
     case kKeyDown:
       if (m_nCurRow < n) {
         if (m_host) m_host->TakeFocus();
-        if (!CommitEditor()) return true;
+        CommitEditor();
         SelectCell(m_nCurRow + 1, std::max(1, m_nCurCol), 0);
       }
       return true;

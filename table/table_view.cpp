@@ -531,12 +531,12 @@ void CTableView::OnTableChanged() {
 bool CTableView::OnCommand(int id) {
   switch (id) {
     case ID_TABLE_CHANGED: OnTableChanged(); return true;
-    case ID_TABLE_SETTINGS: if (CommitEditor()) OnTableSettings(); return true;
-    case ID_EXPORT_TEXT: if (CommitEditor()) OnExportText(); return true;
-    case ID_EXPORT_EXCEL: if (CommitEditor()) OnExportExcel(); return true;
-    case ID_EXPORT_WORD: if (CommitEditor()) OnExportWord(); return true;
-    case ID_EXPORT_CAD: if (CommitEditor()) OnExportCad(); return true;
-    case ID_SWITCH_DRAWING: if (CommitEditor()) OnSwitchToDrawing(); return true;
+    case ID_TABLE_SETTINGS: CommitEditor(); OnTableSettings(); return true;
+    case ID_EXPORT_TEXT: CommitEditor(); OnExportText(); return true;
+    case ID_EXPORT_EXCEL: CommitEditor(); OnExportExcel(); return true;
+    case ID_EXPORT_WORD: CommitEditor(); OnExportWord(); return true;
+    case ID_EXPORT_CAD: CommitEditor(); OnExportCad(); return true;
+    case ID_SWITCH_DRAWING: CommitEditor(); OnSwitchToDrawing(); return true;
     case ID_UNDO: OnUndo(); return true;
     case ID_REDO: OnRedo(); return true;
     case ID_CUT: OnCut(); return true;

@@ -330,8 +330,8 @@ class CTableView {
   // text and a note at the cell says why; the result is then false.
   bool EndEdit(bool cancelled = false);
   // Every command calls this first, so a later focus-out cannot overwrite it. The
-  // editor is closed afterwards, whatever became of its text: true.
-  bool CommitEditor();
+  // editor is closed afterwards, whatever became of its text.
+  void CommitEditor();
   // The note shown at a cell (ITableHost::ShowCellNote): while typing a text the
   // column cannot take, and after such a text was left. "" when none.
   const std::string& CellNote() const { return m_strNote; }

@@ -294,7 +294,7 @@ bool CTableWidget::RunPrintCommand(int id) {
 void CTableWidget::RunCommand(int id) {
   if (RunPrintCommand(id)) return;
   // A command must not be overwritten by an edit that ends after it.
-  if (!view_->CommitEditor()) return;
+  view_->CommitEditor();
   if (!view_->OnCommand(id)) emit commandUnhandled(id);
 }
 
@@ -310,7 +310,7 @@ QMenu* CTableWidget::BuildContextMenu(const std::vector<table::MenuItem>& items,
 }
 
 void CTableWidget::ShowContextMenu(const QPoint& local, const QPoint& global) {
-  if (!view_->CommitEditor()) return;
+  view_->CommitEditor();
   std::vector<table::MenuItem> items = view_->OnRButtonDown(local.x(), local.y());
   update();
   if (items.empty()) return;
@@ -334,7 +334,7 @@ table::PrintPlan PlanAndTell(CTableView& view, QPrinter& printer) {
 }  // namespace
 
 void CTableWidget::Print() {
-  if (!view_->CommitEditor()) return;
+  view_->CommitEditor();
   QPrinter& printer = table_ui::SessionPrinter();
   const table::PrintPlan plan = PlanAndTell(*view_, printer);
   QPrintDialog dialog(&printer, this);
@@ -348,7 +348,7 @@ void CTableWidget::Print() {
 }
 
 void CTableWidget::PrintDirect() {
-  if (!view_->CommitEditor()) return;
+  view_->CommitEditor();
   QPrinter& printer = table_ui::SessionPrinter();
   printer.setPrintRange(QPrinter::AllPages);
   PlanAndTell(*view_, printer);
@@ -357,7 +357,7 @@ void CTableWidget::PrintDirect() {
 }
 
 void CTableWidget::PrintPreview() {
-  if (!view_->CommitEditor()) return;
+  view_->CommitEditor();
   QPrinter& printer = table_ui::SessionPrinter();
   printer.setPrintRange(QPrinter::AllPages);
   PlanAndTell(*view_, printer);
@@ -374,7 +374,7 @@ void CTableWidget::PrintPreview() {
 }
 
 void CTableWidget::PrintSetup() {
-  if (!view_->CommitEditor()) return;
+  view_->CommitEditor();
   table_ui::RunPrintSetup(this);
 }
 
@@ -413,20 +413,25 @@ bool ToAction(int a, table::ScrollAction* out) {
 void CTableWidget::OnVAction(int action) {
   table::ScrollAction a;
   if (!ToAction(action, &a)) return;
-  if (view_->CommitEditor()) view_->OnVScroll(a, vbar_->sliderPosition());
+  view_->CommitEditor();
+  view_->OnVScroll(a, vbar_->sliderPosition());
   vbar_->setSliderPosition(view_->GetScrollState().vPos);
 }
 
 void CTableWidget::OnHAction(int action) {
   table::ScrollAction a;
   if (!ToAction(action, &a)) return;
-  if (view_->CommitEditor()) view_->OnHScroll(a, hbar_->sliderPosition());
+  view_->CommitEditor();
+  view_->OnHScroll(a, hbar_->sliderPosition());
   hbar_->setSliderPosition(view_->GetScrollState().hPos);
 }
 
 void CTableWidget::wheelEvent(QWheelEvent* event) {
   const int dy = event->angleDelta().y();
-  if (dy != 0 && view_->CommitEditor()) view_->OnMouseWheel(dy);
+  if (dy != 0) {
+    view_->CommitEditor();
+    view_->OnMouseWheel(dy);
+  }
   event->accept();
 }
 

@@ -103,7 +103,7 @@ bool CDxView::OnCommand(int id) {
   CommandScope scope(*this);
   switch (id) {
     case table::ID_SCHEME:
-      if (!CommitEditor()) return true;
+      CommitEditor();
       OnScheme();
       return true;
     case table::ID_TABLE_SETTINGS: {
@@ -117,19 +117,19 @@ bool CDxView::OnCommand(int id) {
       return true;
     }
     case table::ID_COMPUTE:
-      if (!CommitEditor()) return true;
+      CommitEditor();
       OnCompute();
       return true;
     case traverse::ID_READ_OBSERVATIONS:
-      if (!CommitEditor()) return true;
+      CommitEditor();
       OnReadObservations();
       return true;
     case traverse::ID_CONTROL_POINTS:
-      if (!CommitEditor()) return true;
+      CommitEditor();
       OnControlPoints();
       return true;
     case table::ID_CUSTOM:
-      if (!CommitEditor()) return true;
+      CommitEditor();
       OnCustomTable();
       return true;
     default:
