@@ -78,7 +78,7 @@ ColumnHeader HeaderForCode(const ColumnCodeInfo& info, int traverseType, int dis
 }
 
 bool IsObservationTestCode(std::string_view code) {
-  for (const char* c : {"XH", "CZ", "ZZ", "LX", "GCZ", "GZS", "DYFL", "BZHCC", "ZXCC", "JY"})
+  for (const char* c : kObservationTestCodes)
     if (code == c) return true;
   return false;
 }

@@ -30,8 +30,10 @@ struct ColumnHeader {
 };
 ColumnHeader HeaderForCode(const ColumnCodeInfo& info, int traverseType, int distUnit);
 
-// The columns of the observation test table ("XH" … "JY"): one row per observation,
+// The columns of the observation test table, in its order: one row per observation,
 // so a table of points (a custom table) has no value for them.
+inline constexpr const char* kObservationTestCodes[] = {"XH",  "CZ",   "ZZ",    "LX",   "GCZ",
+                                                        "GZS", "DYFL", "BZHCC", "ZXCC", "JY"};
 bool IsObservationTestCode(std::string_view code);
 
 // A custom-table code may end in "LOW": the column is then staggered.

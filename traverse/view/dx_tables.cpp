@@ -199,12 +199,12 @@ std::string GlobalTestLine(const CDxView& v, const traverse::CTraverseJob::CGlob
 // rigorous adjustments, the plane ones in row order, then the heights.
 void ShowObservationTestTable(CDxView& v) {
   using T = traverse::CTraverseJob::CObsTest;
-  static const char* const kCodes[] = {"XH", "CZ", "ZZ", "LX", "GCZ", "GZS", "DYFL", "BZHCC", "ZXCC", "JY"};
-  const int cols = static_cast<int>(std::size(kCodes));
+  const auto& codes = traverse::kObservationTestCodes;
+  const int cols = static_cast<int>(std::size(codes));
   const int rows = static_cast<int>(v.m_arrPlaneTest.size() + v.m_arrHeightTest.size());
   // Without observations there is no table to lay out, only the remark.
   if (v.NewTable(rows, cols, "观测值检验表", false))
-    for (int c = 1; c <= cols; ++c) v.SetColumnByCode(c, kCodes[c - 1]);
+    for (int c = 1; c <= cols; ++c) v.SetColumnByCode(c, codes[c - 1]);
   std::string line1, line2;
   if (v.m_wchPlane) line1 = GlobalTestLine(v, v.m_planeTest, false);
   if (v.m_wchHeight) (line1.empty() ? line1 : line2) = GlobalTestLine(v, v.m_heightTest, true);
