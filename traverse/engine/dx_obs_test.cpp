@@ -58,12 +58,16 @@ CTraverseJob::CGlobalTest GlobalTest(int n, int u, double sigma0, double sigmaPr
 
 }  // namespace traverse::detail
 
+double CTraverseJob::HeightSigmaPerKm() const {
+  if (m_nLevelWeight == 1 || m_nDistUnit == 1) return 1.0;
+  // Weights per metre: 1/L for levelling, 1/L² for trigonometric heighting.
+  return m_nHeightRouteType == 1 ? 1000.0 : std::sqrt(1000.0);
+}
+
 double CTraverseJob::HeightPriorSigma() const {
   const double perKm = m_dHeightClosureCoef / 2.0;
   if (!(perKm > 0)) return 0.0;
-  if (m_nLevelWeight == 1 || m_nDistUnit == 1) return perKm;
-  // Weights per metre: 1/L for levelling, 1/L² for trigonometric heighting.
-  return m_nHeightRouteType == 1 ? perKm / 1000.0 : perKm / std::sqrt(1000.0);
+  return perKm / HeightSigmaPerKm();
 }
 
 void CTraverseJob::TestHeightObservations() {

@@ -240,6 +240,8 @@ class CTraverseJob : public SchemeValues {
   // The prior unit-weight RMS of the height network (mm per unit of its weights): the
   // closure coefficient is twice the RMS per km (or per station); 0 when it is not set.
   double HeightPriorSigma() const;
+  // What turns a height RMS per unit of the weights into one per km (or per station).
+  double HeightSigmaPerKm() const;
 
   // Called at the end of a successful Compute (the navigation pane re-selects
   // its item, which shows the fresh result table). Argument: m_bPlane.

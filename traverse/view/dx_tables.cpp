@@ -183,7 +183,7 @@ std::string GlobalTestLine(const CDxView& v, const traverse::CTraverseJob::CGlob
     head = stations ? "高程(每测站)：" : "高程(每公里)：";
     unit = "mm";
     decimals = 2;
-    if (!stations && v.m_nDistUnit != 1) scale = v.m_nHeightRouteType == 1 ? 1000.0 : std::sqrt(1000.0);
+    scale = v.HeightSigmaPerKm();
   }
   std::string line = head + "f=" + std::to_string(g.f);
   if (g.f <= 0) return line + "，无多余观测，不作整体检验";
