@@ -140,15 +140,15 @@ constexpr double kGrossResidualFactor = 6.0;
 constexpr double kMinRedundancyShare = 0.01;
 
 // The message naming the observation with the largest w when that is gross; empty
-// otherwise. Reads the tests of the last solution (prior σ 1, so w = v·√(p/r)).
+// otherwise. Reads the tests of the last solution (prior σ 1).
 std::string GrossResidualMessage(const CTraverseJob& job, const std::vector<CTraverseJob::CObsTest>& tests) {
   double worst = kGrossResidualFactor;
   const CTraverseJob::CObsTest* found = nullptr;
   // Angles first, then sides, as the groups are numbered; the first of equals wins.
   for (int kind : {CTraverseJob::CObsTest::kAngle, CTraverseJob::CObsTest::kSide})
     for (const CTraverseJob::CObsTest& t : tests) {
-      if (t.kind != kind || t.r < kMinRedundancyShare) continue;
-      const double w = std::fabs(t.v) / std::sqrt(t.qvv);
+      if (t.kind != kind || t.r < kMinRedundancyShare || !t.hasW) continue;
+      const double w = std::fabs(t.w);
       if (w > worst) {
         worst = w;
         found = &t;
