@@ -56,8 +56,11 @@ QSize CTextProgressCtrl::sizeHint() const {
 int CTextProgressCtrl::ReservedHeight() const {
   if (reservedLines_ <= 1) return 0;
   // Measured as a wrapped status is, so that one of that many lines fits exactly.
-  const QString lines = QStringList(reservedLines_, QStringLiteral("X")).join(QLatin1Char('\n'));
-  return QFontMetrics(font()).boundingRect(QRect(0, 0, 1000, 100000), Qt::AlignCenter | Qt::TextWordWrap, lines).height() +
+  return WrappedHeight(QStringList(reservedLines_, QStringLiteral("X")).join(QLatin1Char('\n')), 1000);
+}
+
+int CTextProgressCtrl::WrappedHeight(const QString& text, int width) const {
+  return QFontMetrics(font()).boundingRect(QRect(0, 0, width, 100000), Qt::AlignCenter | Qt::TextWordWrap, text).height() +
          2 * kTextMargin;
 }
 
@@ -77,11 +80,7 @@ int CTextProgressCtrl::TextWidth() const { return std::max(1, width() - 2 * kTex
 void CTextProgressCtrl::FitText() {
   int need = ReservedHeight();
   if (showText_ && !TextFitsOneLine())
-    need = std::max(need, QFontMetrics(font())
-                                  .boundingRect(QRect(0, 0, TextWidth(), 100000), Qt::AlignCenter | Qt::TextWordWrap,
-                                                ShownText())
-                                  .height() +
-                              2 * kTextMargin);
+    need = std::max(need, WrappedHeight(ShownText(), TextWidth()));
   if (need != minimumHeight()) setMinimumHeight(need);
 }
 

@@ -49,6 +49,8 @@ class CTextProgressCtrl : public QWidget {
   double Fraction() const;
   int TextWidth() const;
   int ReservedHeight() const;
+  // Height of `text` wrapped at `width`, margins included.
+  int WrappedHeight(const QString& text, int width) const;
   void FitText();
 
   int pos_ = 0;
