@@ -30,18 +30,20 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 
 CTablePreviewPages::CTablePreviewPages(CTableView& view, QPrinter& printer) : view_(view), printer_(printer) {
   view_.CommitEditor();
+  Plan();
+}
+
+CTablePreviewPages::~CTablePreviewPages() { view_.OnEndPrinting(); }
+
+void CTablePreviewPages::Plan() {
   const table::PrintPlan& plan = view_.OnBeginPrinting(DeviceOf(printer_));
   pages_ = std::max(1, plan.pages);
   paper_ = printer_.paperRect(QPrinter::DevicePixel).size();
 }
 
-CTablePreviewPages::~CTablePreviewPages() { view_.OnEndPrinting(); }
-
 void CTablePreviewPages::Replan() {
   view_.OnEndPrinting();
-  const table::PrintPlan& plan = view_.OnBeginPrinting(DeviceOf(printer_));
-  pages_ = std::max(1, plan.pages);
-  paper_ = printer_.paperRect(QPrinter::DevicePixel).size();
+  Plan();
 }
 
 void CTablePreviewPages::PaintPage(QPainter& painter, int page) {

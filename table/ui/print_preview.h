@@ -47,6 +47,8 @@ class CTablePreviewPages final : public IPreviewPages {
   void Replan() override;
 
  private:
+  void Plan();  // lays the table out for the printer's paper
+
   CTableView& view_;
   QPrinter& printer_;
   int pages_ = 0;
