@@ -20,6 +20,23 @@ std::string PageText(int page, int pages) {
 
 // ---- widths and rectangles ------------------------------------------------------
 
+namespace {
+// The three header items of a line from `first`, [start, end) from the x origin: a
+// third of the table's width W each, or more for a long item, which pushes the next.
+std::array<std::pair<int, int>, 3> ItemSpans(const std::array<std::string, 12>& items, int first, int W, int cw) {
+  const int T = W / 3;
+  std::array<std::pair<int, int>, 3> spans;
+  int start = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int len = platform::GbkWidth(items[static_cast<std::size_t>(first + k)]);
+    const int end = k == 0 ? std::max(T, (len + 2) * cw) : std::max((k + 1) * T, start + (len + 2) * cw);
+    spans[static_cast<std::size_t>(k)] = {start, end};
+    start = end + 5;
+  }
+  return spans;
+}
+}  // namespace
+
 void CTableView::ComputeWidths(CTableLayout& l, bool forPrint, double widenTo) const {
   const int m = GetColCount(), n = GetRowCount();
   const int cw = GetCharWidth();
@@ -96,16 +113,13 @@ void CTableView::LayoutInto(CTableLayout& l, int firstRow, int rowsPerPage, bool
   }
 
   // Title and the header items above the table.
-  const int W = m > 0 ? l.right[m] : 0, T = W / 3, cw = l.cw;
+  const int W = m > 0 ? l.right[m] : 0;
   l.title = Rect{xo, yo - (hL + LA + 2) * H, xo + W, yo - (hL + LA + 1) * H + 4};
   auto placeLine = [&](int firstItem, int top, int bottom) {
-    int start = xo;
+    const auto spans = ItemSpans(m_header, firstItem, W, l.cw);
     for (int k = 0; k < 3; ++k) {
-      const int len = platform::GbkWidth(m_header[static_cast<std::size_t>(firstItem + k)]);
-      int end = std::max(xo + (k + 1) * T, start + (len + 2) * cw);
-      if (k == 0) end = xo + std::max(T, (len + 2) * cw);
-      l.header[static_cast<std::size_t>(firstItem + k)] = Rect{start, top, end, bottom};
-      start = end + 5;
+      const auto [start, end] = spans[static_cast<std::size_t>(k)];
+      l.header[static_cast<std::size_t>(firstItem + k)] = Rect{xo + start, top, xo + end, bottom};
     }
   };
   for (int k = 1; k <= 3; ++k) {
@@ -459,16 +473,9 @@ void CTableView::DrawFrame(ICanvas& c) {
 // ---- printing -------------------------------------------------------------------
 
 namespace {
-// Where the header items of a line end, from the x origin (as LayoutInto places them).
+// Where the header items of a line end, from the x origin.
 int ItemLineEnd(const std::array<std::string, 12>& items, int first, int W, int cw) {
-  const int T = W / 3;
-  int start = 0, end = 0;
-  for (int k = 0; k < 3; ++k) {
-    const int len = platform::GbkWidth(items[static_cast<std::size_t>(first + k)]);
-    end = k == 0 ? std::max(T, (len + 2) * cw) : std::max((k + 1) * T, start + (len + 2) * cw);
-    start = end + 5;
-  }
-  return end;
+  return ItemSpans(items, first, W, cw)[2].second;
 }
 
 // A print height as the user reads it: "10", "4.2".
