@@ -77,16 +77,90 @@ bool CanWriteFile(const fs::path& file) {
 
 constexpr const char* kSettings = "settings";
 constexpr const char* kAssocRepairFailed = "AssocRepairFailed";
+constexpr const char* kAssocDeclined = "AssocDeclined";
+
+std::vector<std::string> SplitPath(const std::string& list) {
+  std::vector<std::string> out;
+  std::string item;
+  std::istringstream in(list);
+  while (std::getline(in, item, ':'))
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
+
+// The program a desktop entry's Exec line starts: its first word, unquoted, looked
+// up on PATH when it has no folder.
+fs::path ExecProgram(const std::string& entry) {
+  for (const auto& l : Lines(entry)) {
+    if (l.compare(0, 5, "Exec=") != 0) continue;
+    std::string word;
+    std::size_t i = 5;
+    if (i < l.size() && l[i] == '"') {
+      for (++i; i < l.size() && l[i] != '"'; ++i) {
+        if (l[i] == '\\' && i + 1 < l.size()) ++i;
+        word += l[i];
+      }
+    } else {
+      while (i < l.size() && l[i] != ' ') word += l[i++];
+    }
+    if (word.empty() || word.find('/') != std::string::npos) return word;
+    const char* path = std::getenv("PATH");
+    for (const auto& dir : SplitPath(path ? path : "")) {
+      fs::path candidate = fs::path(dir) / word;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+  }
+  return {};
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
+}
+
+// The entry and MIME type earlier versions wrote into every home at every start.
+// Once a package registers the program they only hide its entry (no icon, other
+// categories), so they are taken away again, and only when they are exactly ours.
+std::string OldOwnDesktopEntry(const std::string& program) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Quintar\n"
+         "Comment=Quintar文件\n"
+         "Exec=" + QuoteExec(program) + " %f\n"
+         "MimeType=" + std::string(kQvtMimeType) + ";\n"
+         "Terminal=false\n"
+         "Categories=Science;Education;\n";
+}
+
+std::string OldOwnMime() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+         "  <mime-type type=\"" + std::string(kQvtMimeType) + "\">\n"
+         "    <comment>Quintar文件</comment>\n"
+         "    <glob pattern=\"*.qvt\"/>\n"
+         "  </mime-type>\n"
+         "</mime-info>\n";
+}
 
 }  // namespace
 
-XdgFileAssociation::XdgFileAssociation(std::string programPath, std::string dataHome, std::string configHome)
+XdgFileAssociation::XdgFileAssociation(std::string programPath, PackagedFiles packaged, std::string dataHome,
+                                       std::string configHome, std::string dataDirs)
     : program_(std::move(programPath)),
+      packaged_(std::move(packaged)),
       data_(dataHome.empty() ? HomeDir("XDG_DATA_HOME", "/.local/share") : std::move(dataHome)),
-      config_(configHome.empty() ? HomeDir("XDG_CONFIG_HOME", "/.config") : std::move(configHome)) {}
+      config_(configHome.empty() ? HomeDir("XDG_CONFIG_HOME", "/.config") : std::move(configHome)),
+      dataDirs_(std::move(dataDirs)) {
+  if (dataDirs_.empty()) {
+    const char* v = std::getenv("XDG_DATA_DIRS");
+    dataDirs_ = v && *v ? v : "/usr/local/share:/usr/share";
+  }
+}
 
 std::string XdgFileAssociation::MimeFile() const { return data_ + "/mime/packages/quintar-qvt.xml"; }
 std::string XdgFileAssociation::DesktopFile() const { return data_ + "/applications/" + kDesktopEntry; }
+std::string XdgFileAssociation::IconFile() const { return data_ + "/icons/hicolor/256x256/apps/quintar.png"; }
 std::string XdgFileAssociation::MimeAppsFile() const { return config_ + "/mimeapps.list"; }
 
 std::string XdgFileAssociation::DefaultApp() const {
@@ -106,32 +180,47 @@ std::string XdgFileAssociation::DefaultApp() const {
   return {};
 }
 
+bool XdgFileAssociation::IsInstalled() const {
+  // The first data dir with the entry is the one the desktop uses.
+  bool mime = false;
+  for (const auto& dir : SplitPath(dataDirs_)) mime = mime || fs::exists(fs::path(dir) / "mime/packages/quintar-qvt.xml");
+  if (!mime) return false;
+  for (const auto& dir : SplitPath(dataDirs_)) {
+    const fs::path entry = fs::path(dir) / "applications" / kDesktopEntry;
+    if (fs::exists(entry)) return SameFile(ExecProgram(ReadText(entry.string())), program_);
+  }
+  return false;
+}
+
 bool XdgFileAssociation::IsAssociated() {
+  if (IsInstalled()) {
+    // With no default of the user's the desktop picks the only entry for the type.
+    const std::string current = DefaultApp();
+    return current.empty() || current == kDesktopEntry;
+  }
   if (DefaultApp() != kDesktopEntry) return false;
   if (!fs::exists(MimeFile())) return false;
   // The entry must run this program, not a copy that has moved away.
   return ReadText(DesktopFile()).find("Exec=" + QuoteExec(program_) + " %f") != std::string::npos;
 }
 
+std::string XdgFileAssociation::StateKey() {
+  return (IsInstalled() ? "installed;" : "own;") + DefaultApp() + ";" + ExecProgram(ReadText(DesktopFile())).string();
+}
+
+std::string XdgFileAssociation::OwnDesktopEntry() const {
+  // The packaged entry, run by this program wherever it lies.
+  std::string out;
+  for (const auto& l : Lines(packaged_.desktopEntry)) {
+    if (l.compare(0, 8, "TryExec=") == 0) continue;
+    out += (l.compare(0, 5, "Exec=") == 0 ? "Exec=" + QuoteExec(program_) + " %f" : l) + "\n";
+  }
+  return out;
+}
+
 bool XdgFileAssociation::WriteOwnFiles() {
-  std::string mime =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-      "  <mime-type type=\"" + std::string(kQvtMimeType) + "\">\n"
-      "    <comment>Quintar文件</comment>\n"
-      "    <glob pattern=\"*.qvt\"/>\n"
-      "  </mime-type>\n"
-      "</mime-info>\n";
-  std::string desktop =
-      "[Desktop Entry]\n"
-      "Type=Application\n"
-      "Name=Quintar\n"
-      "Comment=Quintar文件\n"
-      "Exec=" + QuoteExec(program_) + " %f\n"
-      "MimeType=" + std::string(kQvtMimeType) + ";\n"
-      "Terminal=false\n"
-      "Categories=Science;Education;\n";
-  return WriteText(MimeFile(), mime) && WriteText(DesktopFile(), desktop);
+  if (!packaged_.iconPng.empty() && !WriteText(IconFile(), packaged_.iconPng)) return false;
+  return WriteText(MimeFile(), packaged_.mimeXml) && WriteText(DesktopFile(), OwnDesktopEntry());
 }
 
 bool XdgFileAssociation::SetDefault() {
@@ -165,16 +254,24 @@ bool XdgFileAssociation::SetDefault() {
 }
 
 bool XdgFileAssociation::RegisterFileTypes() {
+  if (IsInstalled()) {
+    std::error_code ec;
+    if (ReadText(DesktopFile()) == OldOwnDesktopEntry(program_)) fs::remove(DesktopFile(), ec);
+    if (ReadText(MimeFile()) == OldOwnMime()) fs::remove(MimeFile(), ec);
+    return true;
+  }
   if (!WriteOwnFiles()) return false;
   std::string current = DefaultApp();
   if (current.empty() || current == kDesktopEntry) return SetDefault();
   return true;
 }
 
-bool XdgFileAssociation::Repair() { return WriteOwnFiles() && SetDefault(); }
+bool XdgFileAssociation::Repair() { return (IsInstalled() || WriteOwnFiles()) && SetDefault(); }
 
 bool XdgFileAssociation::CanRepair() {
-  return CanWriteFile(MimeFile()) && CanWriteFile(DesktopFile()) && CanWriteFile(MimeAppsFile());
+  if (IsInstalled()) return CanWriteFile(MimeAppsFile());
+  return CanWriteFile(MimeFile()) && CanWriteFile(DesktopFile()) && CanWriteFile(MimeAppsFile()) &&
+         (packaged_.iconPng.empty() || CanWriteFile(IconFile()));
 }
 
 bool CheckFileAssociationAtStartup(IFileAssociation& assoc) {
@@ -184,6 +281,7 @@ bool CheckFileAssociationAtStartup(IFileAssociation& assoc) {
   };
   if (assoc.IsAssociated()) {
     remember(0);
+    if (!profile.GetString(kSettings, kAssocDeclined, "").empty()) profile.SetString(kSettings, kAssocDeclined, "");
     return true;
   }
   if (!assoc.CanRepair()) {
@@ -194,7 +292,13 @@ bool CheckFileAssociationAtStartup(IFileAssociation& assoc) {
     return false;
   }
   remember(0);
-  if (!platform::Messages().AskYesNo(std::string(kAssocWrong) + kAssocRepairQuestion)) return false;
+  // A No stands until the association changes again.
+  const std::string state = assoc.StateKey();
+  if (profile.GetString(kSettings, kAssocDeclined, "") == state) return false;
+  if (!platform::Messages().AskYesNo(std::string(kAssocWrong) + kAssocRepairQuestion)) {
+    profile.SetString(kSettings, kAssocDeclined, state);
+    return false;
+  }
   if (assoc.Repair()) return true;
   platform::Messages().ShowMessage("文件关联修复失败。", platform::MsgIcon::Warning);
   return false;

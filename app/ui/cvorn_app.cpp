@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QProcess>
@@ -12,6 +14,20 @@
 
 namespace app_ui {
 
+namespace {
+
+std::string Resource(const char* name) {
+  QFile f(QStringLiteral(":/quintar/install/") + QLatin1String(name));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// What the package installs, for a registration of the program's own.
+app::PackagedFiles PackagedFiles() {
+  return {Resource("quintar.desktop"), Resource("quintar-qvt.xml"), Resource("quintar-256.png")};
+}
+
+}  // namespace
+
 CvornApp::CvornApp() = default;
 CvornApp::~CvornApp() = default;
 
@@ -19,10 +35,12 @@ bool CvornApp::InitInstance(const QStringList& args, const Options& options) {
   if (options.installPorts) table_ui::InstallQtPorts();
 
   if (options.fileTypes) {
-    // Registered at every start, so the entry follows the program when it moves.
-    auto* xdg = new app::XdgFileAssociation(table_ui::S(QCoreApplication::applicationFilePath()));
+    // A program run from its build folder registers itself at every start, so the
+    // entry follows it when it moves; an installed one leaves that to its package.
+    auto* xdg = new app::XdgFileAssociation(table_ui::S(QCoreApplication::applicationFilePath()), PackagedFiles());
     assoc_.reset(xdg);
-    if (assoc_->RegisterFileTypes()) {
+    const bool hadMime = QFileInfo::exists(table_ui::Q(xdg->MimeFile()));
+    if (assoc_->RegisterFileTypes() && (hadMime || QFileInfo::exists(table_ui::Q(xdg->MimeFile())))) {
       QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
       QString mimeDir = QFileInfo(table_ui::Q(xdg->MimeFile())).absolutePath() + QStringLiteral("/..");
       if (!update.isEmpty()) QProcess::startDetached(update, {QDir::cleanPath(mimeDir)});

@@ -40,10 +40,29 @@ class AssocTest : public ::testing::Test {
     fs::create_directories(root);
   }
   void TearDown() override { fs::remove_all(root); }
-  app::XdgFileAssociation Make(const std::string& program = "/opt/quintar/quintar") {
-    return app::XdgFileAssociation(program, (root / "data").string(), (root / "config").string());
+  // What the package installs, as the program carries it.
+  static app::PackagedFiles Packaged() {
+    auto read = [](const char* name) {
+      return platform::ReadFileBytes(std::string(QUINTAR_SOURCE_DIR) + "/res/install/" + name, 1 << 20).value_or("");
+    };
+    return {read("quintar.desktop"), read("quintar-qvt.xml"), read("quintar-256.png")};
+  }
+  // dataDirs: where a package would have put its entry (none by default).
+  app::XdgFileAssociation Make(const std::string& program = "/opt/quintar/quintar", const fs::path& dataDirs = {}) {
+    return app::XdgFileAssociation(program, Packaged(), (root / "data").string(), (root / "config").string(),
+                                   (dataDirs.empty() ? root / "no-package" : dataDirs).string());
+  }
+  // Every file under the home, relative to it.
+  std::vector<std::string> HomeFiles() const {
+    std::vector<std::string> out;
+    for (const auto& sub : {"data", "config"})
+      if (fs::exists(root / sub))
+        for (const auto& e : fs::recursive_directory_iterator(root / sub))
+          if (!e.is_directory()) out.push_back(fs::relative(e.path(), root).string());
+    return out;
   }
   fs::path root;
+  platform::ScopedMemoryServices services;
   platform::FakeMessagePort msg;
 };
 
@@ -52,10 +71,15 @@ TEST_F(AssocTest, FreshRegistrationIsComplete) {
   EXPECT_FALSE(a.IsAssociated());
   ASSERT_TRUE(a.RegisterFileTypes());
   EXPECT_TRUE(a.IsAssociated());
+  // The packaged entry, run by this program: its name, icon and categories, no TryExec
+  // that would hide it while the program is not on PATH.
   std::string desktop = *platform::ReadFileBytes(a.DesktopFile());
-  EXPECT_NE(desktop.find("Exec=\"/opt/quintar/quintar\" %f\n"), std::string::npos);
-  EXPECT_NE(desktop.find("MimeType=application/x-quintar-qvt;\n"), std::string::npos);
-  EXPECT_NE(platform::ReadFileBytes(a.MimeFile())->find("<glob pattern=\"*.qvt\"/>"), std::string::npos);
+  for (const char* line : {"Exec=\"/opt/quintar/quintar\" %f\n", "MimeType=application/x-quintar-qvt;\n",
+                           "Name=Quintar导线平差\n", "Icon=quintar\n", "Categories=Science;Geoscience;Engineering;\n"})
+    EXPECT_NE(desktop.find(line), std::string::npos) << line;
+  EXPECT_EQ(desktop.find("TryExec"), std::string::npos);
+  EXPECT_EQ(platform::ReadFileBytes(a.MimeFile()), Packaged().mimeXml);
+  EXPECT_EQ(platform::ReadFileBytes(a.IconFile(), 1 << 20), Packaged().iconPng);
   EXPECT_TRUE(app::CheckFileAssociationAtStartup(a));
   EXPECT_TRUE(msg.Texts().empty());
 }
@@ -73,7 +97,15 @@ TEST_F(AssocTest, AnotherProgramsDefaultAsksBeforeRepair) {
   EXPECT_FALSE(app::CheckFileAssociationAtStartup(a));
   EXPECT_EQ(msg.Texts(), (std::vector<std::string>{"本软件文件关联不正确，\n\n是否立即修复？\n"}));
   EXPECT_EQ(a.DefaultApp(), "other.desktop");
+  // The No is kept: the next starts ask nothing.
+  msg.Clear();
+  EXPECT_FALSE(app::CheckFileAssociationAtStartup(a));
+  EXPECT_TRUE(msg.Texts().empty());
 
+  // Another default is another association: asked again.
+  std::ofstream(root / "config" / "mimeapps.list")
+      << "[Added Associations]\ntext/plain=gedit.desktop;\n[Default Applications]\n"
+         "application/x-quintar-qvt=third.desktop;\ntext/html=firefox.desktop\n";
   msg.Script({Answer::Yes});
   EXPECT_TRUE(app::CheckFileAssociationAtStartup(a));
   EXPECT_EQ(a.DefaultApp(), "quintar.desktop");
@@ -108,6 +140,66 @@ TEST_F(AssocTest, RepairThatCannotSucceedIsNotOfferedAgain) {
   fs::permissions(a.MimeAppsFile(), fs::perms(0444));
   EXPECT_FALSE(a.CanRepair());
   fs::permissions(a.MimeAppsFile(), fs::perms(0644));
+}
+
+// A program installed by its package: its entry and MIME type lie on the data dirs
+// and run it. The start writes nothing into an empty home and asks nothing; another
+// program chosen as the default is asked about once, and the repair only names the
+// packaged entry.
+TEST_F(AssocTest, InstalledProgramLeavesTheHomeAlone) {
+  const fs::path usr = root / "usr";
+  fs::create_directories(usr / "bin");
+  fs::create_directories(usr / "share/applications");
+  fs::create_directories(usr / "share/mime/packages");
+  std::ofstream(usr / "bin/quintar") << "#!/bin/sh\n";
+  fs::permissions(usr / "bin/quintar", fs::perms(0755));
+  std::ofstream(usr / "share/applications/quintar.desktop") << Packaged().desktopEntry;
+  std::ofstream(usr / "share/mime/packages/quintar-qvt.xml") << Packaged().mimeXml;
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ((usr / "bin").string() + ":" + oldPath).c_str(), 1);
+
+  auto a = Make((usr / "bin/quintar").string(), (root / "other-share").string() + ":" + (usr / "share").string());
+  EXPECT_TRUE(a.IsInstalled());
+  EXPECT_TRUE(a.RegisterFileTypes());
+  EXPECT_TRUE(a.IsAssociated());
+  EXPECT_TRUE(app::CheckFileAssociationAtStartup(a));
+  EXPECT_TRUE(msg.Texts().empty());
+  EXPECT_EQ(HomeFiles(), std::vector<std::string>{});
+  // A copy elsewhere is not what the package runs.
+  EXPECT_FALSE(Make("/opt/quintar/quintar", usr / "share").IsInstalled());
+
+  fs::create_directories(root / "config");
+  std::ofstream(root / "config" / "mimeapps.list") << "[Default Applications]\napplication/x-quintar-qvt=other.desktop;\n";
+  EXPECT_FALSE(a.IsAssociated());
+  msg.Script({Answer::No});
+  EXPECT_FALSE(app::CheckFileAssociationAtStartup(a));
+  EXPECT_EQ(msg.Texts().size(), 1u);
+  EXPECT_FALSE(app::CheckFileAssociationAtStartup(a));
+  EXPECT_EQ(msg.Texts().size(), 1u);
+  msg.Clear();
+  std::ofstream(root / "config" / "mimeapps.list") << "[Default Applications]\napplication/x-quintar-qvt=third.desktop;\n";
+  msg.Script({Answer::Yes});
+  EXPECT_TRUE(app::CheckFileAssociationAtStartup(a));
+  EXPECT_EQ(msg.Texts().size(), 1u);
+  EXPECT_EQ(a.DefaultApp(), "quintar.desktop");
+  EXPECT_EQ(HomeFiles(), std::vector<std::string>{"config/mimeapps.list"});
+
+  // What earlier versions wrote into the home hides the packaged entry: taken away.
+  ASSERT_TRUE(fs::create_directories(root / "data/applications"));
+  ASSERT_TRUE(fs::create_directories(root / "data/mime/packages"));
+  std::ofstream(a.DesktopFile()) << "[Desktop Entry]\nType=Application\nName=Quintar\nComment=Quintar文件\nExec=\""
+                                 << (usr / "bin/quintar").string()
+                                 << "\" %f\nMimeType=application/x-quintar-qvt;\nTerminal=false\nCategories=Science;Education;\n";
+  std::ofstream(a.MimeFile()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                                 "  <mime-type type=\"application/x-quintar-qvt\">\n"
+                                 "    <comment>Quintar文件</comment>\n"
+                                 "    <glob pattern=\"*.qvt\"/>\n"
+                                 "  </mime-type>\n"
+                                 "</mime-info>\n";
+  EXPECT_TRUE(a.RegisterFileTypes());
+  EXPECT_EQ(HomeFiles(), std::vector<std::string>{"config/mimeapps.list"});
+  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(AssocTest, MovedProgramIsNotAssociated) {
