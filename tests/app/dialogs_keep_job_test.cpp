@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,12 @@ namespace fs = std::filesystem;
 QApplication& App() { return program_test::ScaledApp("app_dialogs_test"); }
 
 std::string Example(const std::string& name) { return std::string(QUINTAR_SOURCE_DIR) + "/examples/" + name; }
+
+// The files this test writes, in a folder of its own that goes with the process.
+fs::path Scratch() {
+  static QTemporaryDir dir;
+  return fs::path(dir.path().toStdString());
+}
 
 const char* const kExamples[] = {"closed-traverse.qvt", "common-tools.qvt",  "connecting-traverse.qvt",
                                  "coordinate-traverse.qvt", "field-books.qvt", "levelling.qvt",
@@ -261,7 +268,7 @@ std::vector<std::string> Facts(Program& p) {
 
 JobState StateOf(Program& p) {
   JobState s;
-  const fs::path file = fs::temp_directory_path() / ("quintar-dialogs-" + std::to_string(QCoreApplication::applicationPid()) + ".qvt");
+  const fs::path file = Scratch() / "state.qvt";
   EXPECT_TRUE(p.Doc().SaveCopy(file.string()));
   auto bytes = platform::ReadFileBytes(file.string());
   fs::remove(file);
@@ -333,8 +340,7 @@ std::string JobWith(const std::string& example, const std::string& block,
   }
   auto encoded = platform::EncodeGbkLines(lines);
   EXPECT_TRUE(encoded.has_value());
-  const fs::path file = fs::temp_directory_path() /
-                        ("quintar-dialogs-" + std::to_string(QCoreApplication::applicationPid()) + "-" + name + ".qvt");
+  const fs::path file = Scratch() / (name + ".qvt");
   std::ofstream(file, std::ios::binary) << *encoded;
   return file.string();
 }
@@ -691,7 +697,7 @@ TEST_F(DialogsKeepJob, LayerColourPickedAsItWas) {
 // ---- 自定义成果形式: table.cus ------------------------------------------------------
 
 TEST_F(DialogsKeepJob, CustomTableDefinitionsKeepTheirFile) {
-  const fs::path dir = fs::temp_directory_path() / ("quintar-dialogs-cus-" + std::to_string(QCoreApplication::applicationPid()));
+  const fs::path dir = Scratch() / "cus";
   // Definitions the dialog would write otherwise: columns in another order, a part of
   // a choice (MX without MY, M), leg values without "LOW" and without 至点, and one as
   // the dialog writes it.
@@ -726,7 +732,7 @@ TEST_F(DialogsKeepJob, CustomTableDefinitionsKeepTheirFile) {
 // ---- 控制点: the profile --------------------------------------------------------------
 
 TEST_F(DialogsKeepJob, ControlPointDialogKeepsTheProfile) {
-  const fs::path kzd = fs::temp_directory_path() / ("quintar-dialogs-" + std::to_string(QCoreApplication::applicationPid()) + ".kzd");
+  const fs::path kzd = Scratch() / "store.kzd";
   std::ofstream(kzd, std::ios::binary) << "ZZ9,100.0000,200.0000,10.0000,\r\n";
   using Values = std::vector<std::pair<std::string, std::string>>;
   const struct {

@@ -22,6 +22,7 @@
 #include "survey/format.h"
 #include "table/export/text_export.h"
 #include "survey/statistics.h"
+#include "tests/temp_folder.h"
 #include "tests/traverse/reference_lsq.h"
 #include "tests/traverse/synthetic.h"
 #include "tests/traverse/synthetic2.h"
@@ -419,7 +420,8 @@ TEST(DataSnoopingTest, ObservationTestTable) {
                                        survey::FormatNumber(gt.lower, 3) + "," + survey::FormatNumber(gt.upper, 3) +
                                        "]，" + (gt.passed ? "通过" : "未通过"));
   // The table pages and exports like the others: its text export holds the rows.
-  const std::string path = testing::TempDir() + "obs_test_table.txt";
+  const test::TempFolder folder;
+  const std::string path = folder.path + "/obs_test_table.txt";
   std::string error;
   ASSERT_TRUE(v.WriteTextFile(path, table::kTextTable, &error)) << error;
   const auto bytes = platform::ReadFileBytes(path);

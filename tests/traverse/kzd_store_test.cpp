@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
 #include "platform/fake_ports.h"
 #include "platform/gbk.h"
 #include "platform/services.h"
@@ -30,16 +31,7 @@ namespace {
 
 std::string Gbk(const std::string& utf8) { return platform::Utf8ToGbk(utf8).value(); }
 
-// A fresh folder for files of one test.
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/kzd_test_XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("chmod -R u+w '" + path + "' && rm -rf '" + path + "'").c_str()); }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
+using TempDir = test::TempFolder;
 
 }  // namespace
 

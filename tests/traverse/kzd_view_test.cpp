@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
 #include "platform/fake_ports.h"
 #include "platform/gbk.h"
 #include "platform/number.h"
@@ -59,15 +60,7 @@ struct KzdPorts : t::ITraverseViewPorts {
   void SetDocumentModified() override { modified = true; }
 };
 
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/kzd_view_XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("chmod -R u+w '" + path + "' && rm -rf '" + path + "'").c_str()); }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
+using TempDir = test::TempFolder;
 
 class KzdViewTest : public ::testing::Test {
  protected:
