@@ -13,7 +13,37 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${QUINTAR_DOC_DIR}/e
         FILES_MATCHING PATTERN "*.qvt")
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${QUINTAR_DOC_DIR})
 
+# Debian's documents: the copyright file as it stands, the changelog and the manual
+# page compressed as Debian compresses them (gzip -9n: no name, no time stamp, so
+# the package is the same at every build).
 set(QUINTAR_INSTALL_RES ${CMAKE_SOURCE_DIR}/res/install)
+install(FILES ${QUINTAR_INSTALL_RES}/copyright DESTINATION ${QUINTAR_DOC_DIR})
+# The help pages registered with the system's documentation index.
+install(FILES ${QUINTAR_INSTALL_RES}/quintar.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME quintar)
+set(QUINTAR_GZ_DOCS)
+foreach(doc changelog quintar.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${doc}.gz
+    COMMAND gzip -9n -c ${QUINTAR_INSTALL_RES}/${doc} > ${CMAKE_BINARY_DIR}/${doc}.gz
+    DEPENDS ${QUINTAR_INSTALL_RES}/${doc} VERBATIM)
+  list(APPEND QUINTAR_GZ_DOCS ${CMAKE_BINARY_DIR}/${doc}.gz)
+endforeach()
+add_custom_target(quintar_docs DEPENDS ${QUINTAR_GZ_DOCS})
+add_dependencies(quintar quintar_docs)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${QUINTAR_DOC_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/quintar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# A release binary is stripped as Debian strips it: no symbols, and none of the
+# compiler's comment and note sections.
+install(CODE "
+  if(CMAKE_INSTALL_CONFIG_NAME STREQUAL \"Release\" AND EXISTS \"${CMAKE_STRIP}\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quintar\"
+                    RESULT_VARIABLE rc)
+    if(rc)
+      message(FATAL_ERROR \"strip failed\")
+    endif()
+  endif()")
+
 install(FILES ${QUINTAR_INSTALL_RES}/quintar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QUINTAR_INSTALL_RES}/quintar-qvt.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 foreach(size 16 32 48 64 128 256)
@@ -38,5 +68,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The job files and the interface are Chinese: a CJK font and Qt's Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, qt6-translations-l10n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
+# Stripped by the install rule above.
+set(CPACK_STRIP_FILES OFF)
 include(CPack)

@@ -20,7 +20,7 @@ PACKAGES=(
   # the office converter that lays out the written .odt as a PDF, for the page tests
   libreoffice-writer-nogui
   # the Debian package and the checks of what it installs
-  dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info
+  dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info lintian man-db
 )
 
 missing=()

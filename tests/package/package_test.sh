@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a plain Release build of the program (the test build
-# carries the sanitizers, whose run-time libraries a package must not depend on),
-# unpacks it into a scratch root and checks what a user's system gets: the program
-# and its library dependencies, the help pages, the example jobs, the desktop entry,
-# the MIME type of ".qvt" and the icons; then runs the unpacked program without a display.
+# Builds the Debian package as scripts/package.sh builds it (a plain Release build:
+# the test build carries the sanitizers, whose run-time libraries a package must not
+# depend on), unpacks it into a scratch root and checks what a user's system gets: the
+# program and its library dependencies, the help pages, the example jobs, the desktop
+# entry, the MIME type of ".qvt", the icons, the copyright file, the changelog and the
+# manual page, and what lintian says of it; then runs the unpacked program without a
+# display, and as an installed program that must leave the user's home alone.
 #   package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 SRC=$1
@@ -15,14 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The sanitizer options of the test run are not this build's business.
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-jobs=${QUINTAR_PACKAGE_JOBS:-$(( $(nproc) / 2 ))}; [ "$jobs" -ge 1 ] || jobs=1
-cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUINTAR_SANITIZE=OFF -DQUINTAR_TESTS=OFF \
-  -DQUINTAR_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$BUILD" -j"$jobs" --target quintar >/dev/null
-(cd "$BUILD" && rm -f quintar_*.deb && cpack -G DEB >/dev/null)
-DEB=$(ls "$BUILD"/quintar_*.deb)
+export QUINTAR_PACKAGE_JOBS=${QUINTAR_PACKAGE_JOBS:-$(( $(nproc) / 2 ))}
+DEB=$(bash "$SRC/scripts/package.sh" "$BUILD" | tail -n 1)
 echo "package: $(basename "$DEB")"
 
 # ---- control: the dependencies are those of the linked libraries ------------------
@@ -46,6 +42,9 @@ expect=(
   usr/share/icons/hicolor/scalable/apps/quintar.svg
   usr/share/doc/quintar/help/4500.html
   usr/share/doc/quintar/help/help.css
+  usr/share/doc/quintar/copyright
+  usr/share/doc/quintar/changelog.gz
+  usr/share/man/man1/quintar.1.gz
 )
 for f in "${expect[@]}"; do [ -f "$ROOT/$f" ] || fail "missing /$f"; done
 [ -x "$ROOT/usr/bin/quintar" ] || fail "/usr/bin/quintar is not executable"
@@ -62,6 +61,42 @@ for size in 48 128; do
 done
 # Nothing outside /usr, no leftovers of the build.
 if dpkg-deb -c "$DEB" | awk '{print $6}' | grep -Ev '^\./(usr/?.*)?$|^\./$'; then fail "files outside /usr"; fi
+
+# ---- Debian's documents ------------------------------------------------------------
+doc="$ROOT/usr/share/doc/quintar"
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright is not in the machine-readable format"
+for field in '^Upstream-Name: Quintar$' '^Files: \*$' '^Copyright: .*Norvale软件' '^License: '; do
+  grep -q "$field" "$doc/copyright" || fail "copyright lacks $field"
+done
+gzip -t "$doc/changelog.gz" || fail "changelog.gz is not gzip"
+zcat "$doc/changelog.gz" >"$ROOT/changelog"
+[ "$(dpkg-parsechangelog -l "$ROOT/changelog" -S Version)" = "$(dpkg-deb -f "$DEB" Version)" ] ||
+  fail "the changelog's version is not the package's"
+[ "$(dpkg-parsechangelog -l "$ROOT/changelog" -S Source)" = quintar ] || fail "the changelog's package name"
+# The manual page: formats without a warning and names every option of --help, the
+# exit statuses and an example.
+zcat "$ROOT/usr/share/man/man1/quintar.1.gz" >"$ROOT/quintar.1"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$ROOT/quintar.1" 2>&1 >"$ROOT/man.txt") ||
+  fail "man could not format the page"
+[ -z "$warnings" ] || { echo "$warnings" >&2; fail "the manual page formats with warnings"; }
+for option in $(env -u DISPLAY QT_QPA_PLATFORM=offscreen "$ROOT/usr/bin/quintar" --help | grep -o -- '--[a-z-]*' | sort -u); do
+  grep -q -- "$option" "$ROOT/man.txt" || fail "the manual page lacks $option"
+done
+for section in 名称 用法 选项 退出状态 示例; do grep -q "^$section" "$ROOT/man.txt" || fail "the manual page lacks $section"; done
+grep -q 'quintar --compute .*network.qvt' "$ROOT/man.txt" || fail "the manual page has no example"
+
+# ---- lintian ---------------------------------------------------------------------
+# No error, warning or note but its two description checks, which count words by the
+# blanks between them and so take a Chinese description for a single word.
+lintian --tag-display-limit 0 --display-info "$DEB" >"$ROOT/lintian.txt" 2>&1 || true
+cat "$ROOT/lintian.txt"
+allowed='^E: quintar: (description-too-short|description-synopsis-is-duplicated) '
+unexpected=$(grep -E '^[EWI]: ' "$ROOT/lintian.txt" | grep -Ev "$allowed" || true)
+[ -z "$unexpected" ] || fail "lintian: $unexpected"
+for tag in no-copyright-file no-changelog no-manual-page hardening-no-bindnow hardening-no-fortify-functions binary-has-unneeded-section; do
+  if grep -q "$tag" "$ROOT/lintian.txt"; then fail "lintian still says $tag"; fi
+done
 
 # ---- desktop entry ---------------------------------------------------------------
 entry="$ROOT/usr/share/applications/quintar.desktop"
@@ -88,5 +123,16 @@ version=$(run --version) || fail "--version"
 table=$(run --compute "$ROOT/usr/share/doc/quintar/examples/network.qvt" --table 平差成果表 --format csv --output -) ||
   fail "--compute on an installed example"
 grep -q '^GP02,3381307.205,512660.318,' <<<"$table" || fail "the adjusted table: $table"
+
+# ---- the installed program leaves the home alone ---------------------------------
+# Its entry and MIME type lie on XDG_DATA_DIRS and run it: a start writes no
+# association into an empty home (and, with nothing to ask, shows no question that
+# would keep it waiting).
+home="$ROOT/installed-home"
+mkdir -p "$home"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
+  XDG_DATA_DIRS="$ROOT/usr/share" PATH="$ROOT/usr/bin:$PATH" timeout 8 "$ROOT/usr/bin/quintar" >/dev/null 2>&1 || true
+written=$(cd "$home" && find . -path ./.config/Norvale软件 -prune -o -type f -print | grep -E 'applications|mime|icons' || true)
+[ -z "$written" ] || fail "the installed program wrote into the home: $written"
 
 echo "package test: all checks passed"
