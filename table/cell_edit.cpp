@@ -68,25 +68,90 @@ int Mod(int v, int m) { return ((v % m) + m) % m; }
 
 }  // namespace
 
-bool AcceptsChar(int type, std::string_view textBefore, int caret, char32_t ch) {
-  if (ch == 8) return true;
-  if (ch == U',') return false;
-  if (!IsNumberOrAngleType(type)) return true;
+namespace {
+
+// What the filter makes of a typed character.
+enum class Verdict { Taken, Comma, LineBreak, NotInColumn, SignNotFirst, SecondSign, SecondPoint };
+
+Verdict Judge(int type, std::string_view textBefore, int caret, char32_t ch) {
+  if (ch == 8) return Verdict::Taken;
+  if (ch == U',') return Verdict::Comma;
+  if (ch == U'\r' || ch == U'\n') return Verdict::LineBreak;
+  if (!IsNumberOrAngleType(type)) return Verdict::Taken;
   ch = platform::FoldFullWidthChar(ch);  // an input method's full-width "１" is a "1"
-  if (IsDigit(ch)) return true;
+  if (IsDigit(ch)) return Verdict::Taken;
   std::string_view t = TrimLeft(textBefore);
   const bool blank = t.empty();
   const bool signedType = type == 2 || type == 4 || type == 6;
   const bool pointType = type >= 3;
-  if (ch == U'-' && signedType)
-    return blank || (caret == 0 && t.find('-') == std::string_view::npos);
-  if (ch == U'.' && pointType) return blank || t.find('.') == std::string_view::npos;
-  if (ch == U' ' && (type == 5 || type == 6)) return true;
-  return false;
+  if (ch == U'-' && signedType) {
+    if (blank) return Verdict::Taken;
+    if (t.find('-') != std::string_view::npos) return Verdict::SecondSign;
+    return caret == 0 ? Verdict::Taken : Verdict::SignNotFirst;
+  }
+  if (ch == U'.' && pointType)
+    return blank || t.find('.') == std::string_view::npos ? Verdict::Taken : Verdict::SecondPoint;
+  if (ch == U' ' && (type == 5 || type == 6)) return Verdict::Taken;
+  return Verdict::NotInColumn;
+}
+
+// What a column of a number or angle type takes, in the user's words.
+const char* ColumnTakes(int type) {
+  switch (type) {
+    case kInputDigits: return "这一列只能输入数字";
+    case kInputSignedInt: return "这一列只能输入数字和开头的负号";
+    case kInputDecimal: return "这一列只能输入数字和小数点";
+    case kInputSignedDecimal: return "这一列只能输入数字、小数点和开头的负号";
+    case kInputAngle: return "这一列是角度，只能输入数字、小数点和空格";
+    default: return "这一列是角度，只能输入数字、小数点、空格和开头的负号";
+  }
+}
+
+std::string KeyName(char32_t ch) {
+  if (ch == U' ' || ch == U'\u3000') return "空格";
+  if (ch == U'\t') return "制表符";
+  std::string utf8;
+  if (ch < 0x80) {
+    utf8 += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (ch >> 6));
+    utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (ch >> 12));
+    utf8 += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (ch >> 18));
+    utf8 += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return "“" + utf8 + "”";
+}
+
+}  // namespace
+
+bool AcceptsChar(int type, std::string_view textBefore, int caret, char32_t ch) {
+  return Judge(type, textBefore, caret, ch) == Verdict::Taken;
+}
+
+std::string CharRefusal(int type, std::string_view text, int caret, char32_t ch) {
+  const Verdict v = Judge(type, text, caret, ch);
+  const std::string head = "没有输入" + (v == Verdict::LineBreak ? std::string("换行") : KeyName(ch)) + "：";
+  switch (v) {
+    case Verdict::Taken: return "";
+    case Verdict::Comma: return head + "逗号用来分隔数据，任何一格都不能输入逗号";
+    case Verdict::LineBreak: return head + "一格只能输入一行";
+    case Verdict::NotInColumn: return head + ColumnTakes(type);
+    case Verdict::SignNotFirst: return head + "负号只能输在最前面";
+    case Verdict::SecondSign: return head + "已有负号，只能有一个";
+    case Verdict::SecondPoint: return head + "已有小数点，只能有一个";
+  }
+  return "";
 }
 
 std::string FilterInsertedText(int type, std::string_view textBefore, int caret, std::string_view inserted,
-                               bool* refused) {
+                               bool* refused, std::string* why) {
   std::string text(textBefore);
   // caret counted in characters; find its byte offset
   std::size_t byte = 0;
@@ -97,7 +162,8 @@ std::string FilterInsertedText(int type, std::string_view textBefore, int caret,
   for (std::size_t i = 0; i < inserted.size();) {
     std::size_t start = i;
     char32_t cp = NextChar(inserted, i);
-    if (cp == U'\r' || cp == U'\n' || !AcceptsChar(type, text, pos, cp)) {
+    if (!AcceptsChar(type, text, pos, cp)) {
+      if (!any && why) *why = CharRefusal(type, text, pos, cp);
       any = true;
       continue;
     }

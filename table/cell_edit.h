@@ -26,19 +26,27 @@ inline bool IsNumberOrAngleType(int inputType) {
 }
 
 // True when the editor of a column of `inputType` takes the character `ch`
-// (a Unicode code point) typed into `textBefore` (UTF-8, the box's text before the
-// keystroke) with the caret before character `caret` (counted in characters).
+// (a Unicode code point) typed into `text` (UTF-8) with the caret before character
+// `caret` (counted in characters). `text` is the box's text as the key finds it:
+// without the selection the key replaces and without leading blanks, so a "-" or
+// "." typed over a selected "-1.142" is judged against the empty text it starts.
 // Backspace (8) is always taken, "," never. A refused character beeps (the caller).
 // Number and angle types read a full-width digit, point, sign or blank as its ASCII
 // form (platform::FoldFullWidth).
-bool AcceptsChar(int inputType, std::string_view textBefore, int caret, char32_t ch);
+bool AcceptsChar(int inputType, std::string_view text, int caret, char32_t ch);
+
+// Why such a character is refused, naming it: "没有输入“,”：逗号用来分隔数据，
+// 任何一格都不能输入逗号", "没有输入“x”：这一列只能输入数字和小数点"; "" when it is taken.
+std::string CharRefusal(int inputType, std::string_view text, int caret, char32_t ch);
 
 // Filters a block of text inserted at once (a paste into the editor, an input
 // method's commit): every character is tried in turn as if typed at the caret.
 // Returns the characters that pass, full-width ones in a number or angle cell as
-// their ASCII forms; *refused is set when any was dropped.
-std::string FilterInsertedText(int inputType, std::string_view textBefore, int caret,
-                               std::string_view inserted, bool* refused = nullptr);
+// their ASCII forms; *refused is set when any was dropped, *why to the first
+// dropped character's CharRefusal.
+std::string FilterInsertedText(int inputType, std::string_view text, int caret,
+                               std::string_view inserted, bool* refused = nullptr,
+                               std::string* why = nullptr);
 
 // Normalises an angle typed in the d.mmss or the "d m s" form to degrees, minutes
 // and seconds separated by blanks ("123.4530" -> "123 45 30"). padDegrees gives

@@ -18,16 +18,35 @@ const char kSelectedTip[] = "按右键进行编辑操作";
 
 // ---- the editors ------------------------------------------------------------------
 
-void CTableView::SetCellNote(int row, int col, const std::string& text) {
+void CTableView::SetCellNote(int row, int col, const std::string& text, NoteKind kind) {
+  // Why a text was not taken is read after the move that left it: it outlives that one.
+  m_nNoteMoves = !text.empty() && kind == NoteKind::Left ? 1 : 0;
   if (text.empty() && m_strNote.empty()) return;
   m_strNote = text;
+  m_noteKind = kind;
   m_nNoteRow = text.empty() ? 0 : row;
   m_nNoteCol = text.empty() ? 0 : col;
   if (m_host) m_host->ShowCellNote(m_nNoteRow, m_nNoteCol, m_strNote);
 }
 
+void CTableView::NoteRefusedChar(const std::string& why) {
+  if (why.empty() || !IsEditing() || m_editor.kind != EditorState::Edit || m_editor.row <= 0 ||
+      m_editor.readOnly)
+    return;
+  SetCellNote(m_editor.row, m_editor.col, why, NoteKind::Char);
+}
+
+void CTableView::CurrentCellMoved() {
+  if (m_strNote.empty()) return;
+  if (m_nNoteMoves > 0) {
+    --m_nNoteMoves;
+    return;
+  }
+  SetCellNote(0, 0, "");
+}
+
 void CTableView::OpenEditor(EditorState e) {
-  // The note goes when its cell is edited again; over other cells it stays a while.
+  // The note goes when its cell is edited again.
   if (e.row == m_nNoteRow && e.col == m_nNoteCol) SetCellNote(0, 0, "");
   m_editor = std::move(e);
   if (m_host) m_host->ShowEditor(m_editor);
@@ -47,7 +66,7 @@ void CTableView::SetEditorText(const std::string& text) {
     const std::string why = EditTextRefusal(m_editor.inputType, text);
     if (!why.empty())
       SetCellNote(m_editor.row, m_editor.col, why + "，这样输入不会被采用");
-    else if (m_editor.row == m_nNoteRow && m_editor.col == m_nNoteCol)
+    else if (m_editor.row == m_nNoteRow && m_editor.col == m_nNoteCol && m_noteKind == NoteKind::Text)
       SetCellNote(0, 0, "");
   }
 }
@@ -94,12 +113,16 @@ bool CTableView::EndEdit(bool cancelled) {
   EditorState e = std::move(m_editor);
   m_editor = EditorState{};
   if (m_host) m_host->HideEditor();
+  // Esc took away the text the note was about.
+  if (cancelled && e.row == m_nNoteRow && e.col == m_nNoteCol && m_noteKind == NoteKind::Text)
+    SetCellNote(0, 0, "");
   if (refused) {
     // The cell keeps its text and the user moves on; the note says what was left.
     std::string typed = FinishComboText(e.text);
     platform::Messages().Beep();
     SetCellNote(e.row, e.col,
-                "未采用“" + typed + "”：" + EditTextRefusal(e.inputType, e.text) + "，此格仍为原值");
+                "未采用“" + typed + "”：" + EditTextRefusal(e.inputType, e.text) + "，此格仍为原值",
+                NoteKind::Left);
     Repaint();
     return false;
   }
@@ -240,8 +263,10 @@ std::vector<MenuItem> CTableView::OnRButtonDown(int x, int y) {
   int row, col;
   if (!HitTest(x, y, &row, &col)) return {};
   if (!IsCellSelected(row, col)) {
+    const bool moved = row != m_nCurRow || col != m_nCurCol;
     m_nCurRow = m_nSelRow = row;
     m_nCurCol = m_nSelCol = col;
+    if (moved) CurrentCellMoved();
   }
   Repaint();
   if (m_bReadOnly) return {{ID_COPY, "拷贝\tCtrl+C", false}};

@@ -488,9 +488,11 @@ bool CTableView::SelectCell(int row, int col, int flags) {
     m_nSelRow = row;
     m_nSelCol = col;
   } else {
+    const bool moved = row != m_nCurRow || col != m_nCurCol;
     m_nCurRow = m_nSelRow = row;
     m_nCurCol = m_nSelCol = col;
     EnsureCellVisible(row, col);
+    if (moved) CurrentCellMoved();
   }
   Repaint();
   return true;

@@ -332,8 +332,13 @@ class CTableView {
   // Every command calls this first, so a later focus-out cannot overwrite it. The
   // editor is closed afterwards, whatever became of its text.
   void CommitEditor();
+  // The editor refused a typed or pasted character: the note at the cell says which
+  // and why (CharRefusal) while that cell is typed into.
+  void NoteRefusedChar(const std::string& why);
   // The note shown at a cell (ITableHost::ShowCellNote): while typing a text the
-  // column cannot take, and after such a text was left. "" when none.
+  // column cannot take or after a refused character, and after such a text was left.
+  // It goes when the current cell moves on; one saying a text was not taken is left
+  // by the move that ended the edit and goes with the move after. "" when none.
   const std::string& CellNote() const { return m_strNote; }
   int CellNoteRow() const { return m_nNoteRow; }
   int CellNoteCol() const { return m_nNoteCol; }
@@ -512,7 +517,10 @@ class CTableView {
   void ClearSelectedCells(bool copyFirst);  // cut (copyFirst) and clear
   void MoveCurrentRow(int step);
   void OpenEditor(table::EditorState e);
-  void SetCellNote(int row, int col, const std::string& text);
+  enum class NoteKind { Text, Char, Left };
+  void SetCellNote(int row, int col, const std::string& text, NoteKind kind = NoteKind::Text);
+  // The current cell moved: an older note goes.
+  void CurrentCellMoved();
   void CloseEditor();
   bool StartCellEdit(bool byTyping);
   void UpdateStatus(int row, int col);
@@ -562,6 +570,8 @@ class CTableView {
   table::EditorState m_editor;
   std::string m_strNote;
   int m_nNoteRow = 0, m_nNoteCol = 0;
+  NoteKind m_noteKind = NoteKind::Text;
+  int m_nNoteMoves = 0;  // moves of the current cell the note outlives
   bool m_bDragging = false;
   int m_nDownRow = 0, m_nDownCol = 0;  // cell pressed, for the click-to-edit rule
   bool m_bLeftDownCell = false;

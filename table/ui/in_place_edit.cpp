@@ -113,13 +113,22 @@ void CInPlaceEdit::CentreText() {
   setTextMargins(1, 0, 1, 0);
 }
 
-bool CInPlaceEdit::AcceptChar(char32_t ch) const {
-  const QString before = LeftTrimmed(text());
-  // The caret counted in the trimmed text.
-  const int lead = text().size() - before.size();
-  int caret = std::max(0, cursorPosition() - lead);
-  caret = int(before.left(caret).toUcs4().size());
-  return table::AcceptsChar(inputType_, S(before), caret, ch);
+void CInPlaceEdit::TextAtCaret(std::string* out, int* caret) const {
+  QString t = text();
+  int pos = cursorPosition();
+  if (hasSelectedText()) {
+    pos = selectionStart();
+    t.remove(pos, selectionLength());
+  }
+  const QString kept = LeftTrimmed(t);
+  const int lead = int(t.size() - kept.size());
+  *out = S(kept);
+  *caret = int(kept.left(std::max(0, pos - lead)).toUcs4().size());
+}
+
+void CInPlaceEdit::Refuse(const std::string& why) {
+  platform::Messages().Beep();
+  emit charRefused(Q(why));
 }
 
 bool CInPlaceEdit::InsertFiltered(const QString& inserted) {
@@ -127,14 +136,14 @@ bool CInPlaceEdit::InsertFiltered(const QString& inserted) {
     platform::Messages().Beep();
     return false;
   }
-  const QString before = LeftTrimmed(text());
-  const int lead = text().size() - before.size();
-  int caret = std::max(0, cursorPosition() - lead);
-  caret = int(before.left(caret).toUcs4().size());
+  std::string before;
+  int caret = 0;
+  TextAtCaret(&before, &caret);
   bool refused = false;
-  std::string pass = table::FilterInsertedText(inputType_, S(before), caret, S(inserted), &refused);
+  std::string why;
+  std::string pass = table::FilterInsertedText(inputType_, before, caret, S(inserted), &refused, &why);
   if (!pass.empty()) insert(Q(pass));
-  if (refused) platform::Messages().Beep();
+  if (refused) Refuse(why);
   return !refused;
 }
 
@@ -171,11 +180,16 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
     platform::Messages().Beep();
     return;
   }
-  for (char32_t ch : t.toUcs4()) {
-    if (!AcceptChar(ch)) {
-      platform::Messages().Beep();
-      return;
-    }
+  // The key replaces the selection: it is judged against the text it will make.
+  std::string before;
+  int caret = 0;
+  TextAtCaret(&before, &caret);
+  bool refused = false;
+  std::string why;
+  table::FilterInsertedText(inputType_, before, caret, S(t), &refused, &why);
+  if (refused) {
+    Refuse(why);
+    return;
   }
   // A full-width digit typed into a number or angle cell goes in as its ASCII form.
   if (table::IsNumberOrAngleType(inputType_)) {
@@ -200,16 +214,13 @@ void CInPlaceEdit::inputMethodEvent(QInputMethodEvent* event) {
     QLineEdit::inputMethodEvent(event);
     return;
   }
-  const QString before = LeftTrimmed(text());
-  const int lead = text().size() - before.size();
-  int caret = std::max(0, cursorPosition() - lead);
-  if (hasSelectedText()) caret = std::max(0, selectionStart() - lead);
-  QString kept = before;
-  if (hasSelectedText()) kept.remove(std::max(0, selectionStart() - lead), selectedText().size());
-  caret = int(kept.left(caret).toUcs4().size());
+  std::string kept;
+  int caret = 0;
+  TextAtCaret(&kept, &caret);
   bool refused = false;
-  std::string pass = table::FilterInsertedText(inputType_, S(kept), caret, S(event->commitString()), &refused);
-  if (refused) platform::Messages().Beep();
+  std::string why;
+  std::string pass = table::FilterInsertedText(inputType_, kept, caret, S(event->commitString()), &refused, &why);
+  if (refused) Refuse(why);
   QInputMethodEvent filtered(event->preeditString(), event->attributes());
   filtered.setCommitString(Q(pass), event->replacementStart(), event->replacementLength());
   QLineEdit::inputMethodEvent(&filtered);

@@ -34,13 +34,15 @@ class CInPlaceEdit : public QLineEdit {
   QString FinishedText() const;
   // Ends the edit now (as on focus-out); emits editEnded once.
   void End(bool cancelled);
-  // Puts text in at the caret through the filter (paste, input method); false and a
-  // beep when anything was refused.
+  // Puts text in at the caret (over the selection) through the filter (paste, input
+  // method); false and a beep when anything was refused.
   bool InsertFiltered(const QString& text);
 
  signals:
   // row, col, final text (empty when cancelled), cancelled
   void editEnded(int row, int col, const QString& text, bool cancelled);
+  // A typed, pasted or committed character was refused (and beeped): why, naming it.
+  void charRefused(const QString& why);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -55,7 +57,10 @@ class CInPlaceEdit : public QLineEdit {
  private:
   void PlaceCaret();
   void CentreText();
-  bool AcceptChar(char32_t ch) const;
+  // The text a key or an insertion lands in: the box's text without the selection
+  // it replaces and without leading blanks, with the caret in it in characters.
+  void TextAtCaret(std::string* text, int* caret) const;
+  void Refuse(const std::string& why);
 
   int row_ = -1, col_ = -1;
   int inputType_ = 7;

@@ -1,5 +1,7 @@
 #include "table/ui/table_widget.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
@@ -47,6 +49,7 @@ CTableWidget::CTableWidget(CTableView* view, QWidget* parent) : QWidget(parent),
     if (edit_->Active() && view_->IsEditing()) view_->SetEditorText(S(t));
   });
   connect(edit_, &CInPlaceEdit::editEnded, this, &CTableWidget::OnEditEnded);
+  connect(edit_, &CInPlaceEdit::charRefused, this, [this](const QString& why) { view_->NoteRefusedChar(S(why)); });
 
   combo_ = new CInPlaceCombo(this);
   combo_->installEventFilter(this);
@@ -70,7 +73,7 @@ CTableWidget::CTableWidget(CTableView* view, QWidget* parent) : QWidget(parent),
   connect(&dragTimer_, &QTimer::timeout, this, &CTableWidget::OnDragTick);
 
   // The note at a cell looks like a tip but stays where the cell is, through the
-  // focus and key changes that close a tip, until the next edit or 30 s.
+  // focus and key changes that close a tip, until the presenter takes it away or 30 s.
   note_ = new QLabel(this);
   note_->setObjectName(QStringLiteral("cellNote"));
   note_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -131,15 +134,12 @@ void CTableWidget::ShowEditor(const table::EditorState& e) {
     pal.setColor(QPalette::Text, Qt::black);
     edit_->setPalette(pal);
     edit_->SetCellFont(table_ui::ToQFont(e.font), e.font.pixelHeight);
-    // A note lying over the cell now edited would hide what is typed.
-    if (note_->isVisible() && note_->geometry().intersects(edit_->geometry())) {
-      noteTimer_.stop();
-      note_->hide();
-    }
     edit_->show();
     edit_->SetReadOnly(e.readOnly);
     edit_->BeginEdit(e.row, e.col, Q(e.text), e.inputType);
     if (e.selectAll) edit_->selectAll();
+    // A note lying over the box would hide what is typed: it moves aside.
+    PlaceCellNote();
   } else if (e.kind == table::EditorState::Combo) {
     edit_->hide();
     table::Rect r = e.rect;
@@ -151,6 +151,7 @@ void CTableWidget::ShowEditor(const table::EditorState& e) {
     QStringList choices;
     for (const std::string& c : e.choices) choices << Q(c);
     combo_->BeginEditWithList(e.row, e.col, Q(e.text), choices);
+    PlaceCellNote();
   }
 }
 
@@ -247,6 +248,30 @@ void CTableWidget::ShowCellNote(int row, int col, const std::string& text) {
   PlaceCellNote();
 }
 
+namespace {
+// Where a note of size w x h about `cell` goes inside `client`: below the cell, or
+// above it, ending at its right edge or starting at its left, else beside it; the
+// first spot that stays clear of `keepClear` (the current cell, an open editor).
+// Empty when every spot would cover one of them.
+QRect NoteSpot(const QRect& cell, int w, int h, const QRect& client, const std::vector<QRect>& keepClear) {
+  const int maxX = std::max(client.left(), client.right() + 1 - w);
+  const int maxY = std::max(client.top(), client.bottom() + 1 - h);
+  auto x = [&](int v) { return std::clamp(v, client.left(), maxX); };
+  auto y = [&](int v) { return std::clamp(v, client.top(), maxY); };
+  const QPoint spots[] = {
+      {x(cell.right() + 1 - w), cell.bottom() + 1}, {x(cell.left()), cell.bottom() + 1},
+      {x(cell.right() + 1 - w), cell.top() - h},    {x(cell.left()), cell.top() - h},
+      {cell.right() + 1, y(cell.top())},           {cell.left() - w, y(cell.top())},
+  };
+  for (const QPoint& p : spots) {
+    const QRect r(p, QSize(w, h));
+    if (!client.contains(r)) continue;
+    if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return r.intersects(k); })) return r;
+  }
+  return QRect();
+}
+}  // namespace
+
 void CTableWidget::PlaceCellNote() {
   if (note_->text().isEmpty() || noteRow_ < 1 || !noteTimer_.isActive()) return;
   const table::Rect r = view_->GetCellRect(noteRow_, noteCol_);
@@ -257,12 +282,19 @@ void CTableWidget::PlaceCellNote() {
   const int w = std::min(std::max(200, r.Width()), std::max(120, width() - 20));
   note_->setFixedWidth(w);
   note_->adjustSize();
-  // Below the cell, or above it when the client area ends first; ending at the cell's
-  // right edge, so that the cells Enter and Tab go on to stay clear; inside the widget.
-  int y = r.bottom;
-  if (y + note_->height() > height() && r.top - note_->height() >= 0) y = r.top - note_->height();
-  const int x = std::clamp(r.right - w, 0, std::max(0, width() - w));
-  note_->move(x, y);
+  // The note never covers the cell the user is on or the box being typed into, so
+  // the cells Enter, Tab and the arrows go on to stay clear.
+  std::vector<QRect> keepClear;
+  const table::Rect cur = view_->GetCellRect(view_->m_nCurRow, view_->m_nCurCol);
+  if (!cur.IsEmpty()) keepClear.push_back(table_ui::ToQRect(cur));
+  if (edit_->isVisible()) keepClear.push_back(edit_->geometry());
+  if (combo_->isVisible()) keepClear.push_back(combo_->geometry());
+  const QRect spot = NoteSpot(table_ui::ToQRect(r), w, note_->height(), rect(), keepClear);
+  if (spot.isNull()) {
+    note_->hide();
+    return;
+  }
+  note_->move(spot.topLeft());
   note_->raise();
   note_->show();
 }

@@ -68,7 +68,8 @@ class CTableWidget : public QWidget, public table::ITableHost {
   bool RunTableSettingsDialog(table::CTableSetForm& form) override;
   void ShowCellNote(int row, int col, const std::string& text) override;
 
-  // The note shown at a cell (why a typed text was not taken); hidden when none.
+  // The note shown at a cell (why a typed key or text was not taken), clear of the
+  // current cell and an open editor; hidden when none.
   QLabel* CellNote() const { return note_; }
 
  signals:

@@ -16,6 +16,7 @@
 
 #include "platform/fake_ports.h"
 #include "platform/services.h"
+#include "table/cell_edit.h"
 #include "table/table_ports.h"
 #include "table/table_view.h"
 #include "table/ui/button_st.h"
@@ -34,6 +35,14 @@ void TypeText(QWidget* w, const QString& text) {
     QApplication::sendEvent(w, &release);
   }
 }
+
+// Types as the keyboard does, a key at a time into whatever has the focus: the first
+// key on the grid opens the editor, the others go to it.
+void TypeIntoFocus(const QString& text) {
+  for (QChar ch : text) TypeText(QApplication::focusWidget(), QString(ch));
+}
+
+QRect ToQ(const table::Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 class RecordingFrame final : public table::ITableFrame {
  public:
@@ -237,20 +246,14 @@ TEST_F(GridTest, TypingAfterARefusedAngleGoesToTheNextCells) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   Settle();
   QTest::keyClicks(QApplication::focusWidget(), "P2");
-  // ...and gives way to an editor opened under it.
+  // ...and goes when the current cell moves on again.
   EXPECT_FALSE(grid_->CellNote()->isVisible());
+  EXPECT_TRUE(view_.CellNote().empty());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   Settle();
   EXPECT_EQ(view_.GetCellText(1, 2), " 10 00 00");
   EXPECT_EQ(view_.GetCellText(1, 3), "1234567");
   EXPECT_EQ(view_.GetCellText(2, 1), "P2");
-  // Editing the refused cell again takes the note away.
-  EXPECT_FALSE(view_.CellNote().empty());
-  Click(1, 2);
-  if (!grid_->Edit()->isVisible()) Click(1, 2);
-  EXPECT_TRUE(view_.CellNote().empty());
-  QTest::keyClick(grid_->Edit(), Qt::Key_Return);
-  Settle();
 
   // A caret moved into the text so that a digit would be dropped says so as well.
   view_.SetCellText(3, 2, "123.4530");
@@ -331,6 +334,159 @@ TEST_F(GridTest, FullWidthKeysGoInAsAscii) {
   EXPECT_EQ(port_.Beeps(), 0);
 }
 
+// The current cell chosen with the arrow keys, a number typed over it: the first
+// key replaces the selected text, so a leading "-" or "." is judged against the
+// empty text it starts and not against the number it replaces.
+TEST_F(GridTest, TypingOverASelectedNumberOrAngleReplacesIt) {
+  Build(9);
+  view_.SetColumnInputType(1, table::kInputSignedDecimal);
+  view_.SetColumnInputType(2, table::kInputSignedAngle);
+  view_.SetColumnInputType(3, table::kInputSignedInt);
+  struct Case {
+    int col;
+    const char* old;
+    QString typed;
+    const char* stored;
+  } cases[] = {
+      {1, "-1.142", QStringLiteral("-1.143"), "-1.143"},
+      {1, "0.452", QStringLiteral(".5"), ".5"},
+      {1, "0.451", QStringLiteral("－0.452"), "-0.452"},
+      {1, "0.451", QStringLiteral("－０．４５２"), "-0.452"},
+      {2, "- 10 00 00", QStringLiteral("-12.3"), "- 12 30 00"},
+      {2, " 10 00 00.5", QStringLiteral(".3"), "  0 30 00"},
+      {2, " 10 00 00", QStringLiteral("－１２．３"), "- 12 30 00"},
+      {3, "-5", QStringLiteral("-6"), "-6"},
+  };
+  int row = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    view_.SetCellText(row, c.col, c.old);
+    view_.SelectCell(row, 1);
+    grid_->setFocus();
+    for (int k = 1; k < c.col; ++k) QTest::keyClick(grid_, Qt::Key_Right);
+    ASSERT_EQ(view_.m_nCurCol, c.col);
+    port_.Clear();
+    TypeIntoFocus(c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(view_.GetCellText(row, c.col), c.stored);
+    EXPECT_EQ(port_.Beeps(), 0);
+    EXPECT_TRUE(view_.CellNote().empty());
+    ++row;
+  }
+  // A selection inside the text is replaced the same way: "-" over the leading "1".
+  view_.SetCellText(row, 1, "1.5");
+  view_.SelectCell(row, 1);
+  ASSERT_TRUE(view_.BeginEdit());
+  grid_->Edit()->setSelection(0, 1);
+  TypeIntoFocus(QStringLiteral("-2"));
+  EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("-2.5"));
+  QTest::keyClick(grid_->Edit(), Qt::Key_Escape);
+  Settle();
+}
+
+// A key the column refuses is named in the note at the cell, with the rule, and the
+// note stays while the cell is typed into; moving on takes it away.
+TEST_F(GridTest, RefusedKeyIsNamedInTheNoteAtTheCell) {
+  struct Case {
+    int type;
+    QString typed;
+    QString shown;
+    const char* note;
+    const char* stored;
+  } cases[] = {
+      {table::kInputDigits, QStringLiteral("254,795"), QStringLiteral("254795"),
+       "没有输入“,”：逗号用来分隔数据，任何一格都不能输入逗号", "254795"},
+      {table::kInputText, QStringLiteral("P,1"), QStringLiteral("P1"),
+       "没有输入“,”：逗号用来分隔数据，任何一格都不能输入逗号", "P1"},
+      {table::kInputSignedDecimal, QStringLiteral("1.2x3"), QStringLiteral("1.23"),
+       "没有输入“x”：这一列只能输入数字、小数点和开头的负号", "1.23"},
+      {table::kInputDigits, QStringLiteral("5-"), QStringLiteral("5"), "没有输入“-”：这一列只能输入数字", "5"},
+      {table::kInputDecimal, QStringLiteral("1.2.3"), QStringLiteral("1.23"), "没有输入“.”：已有小数点，只能有一个",
+       "1.23"},
+      {table::kInputSignedDecimal, QStringLiteral("1-"), QStringLiteral("1"), "没有输入“-”：负号只能输在最前面", "1"},
+      {table::kInputAngle, QStringLiteral("12.3ａ"), QStringLiteral("12.3"),
+       "没有输入“ａ”：这一列是角度，只能输入数字、小数点和空格", " 12 30 00"},
+      {table::kInputSignedInt, QStringLiteral("7 "), QStringLiteral("7"),
+       "没有输入空格：这一列只能输入数字和开头的负号", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    view_.SetColumnInputType(3, c.type);
+    view_.SetCellText(2, 3, "");
+    view_.SelectCell(2, 3);
+    grid_->setFocus();
+    port_.Clear();
+    TypeIntoFocus(c.typed);
+    ASSERT_TRUE(grid_->Edit()->isVisible());
+    EXPECT_EQ(grid_->Edit()->text(), c.shown);
+    EXPECT_EQ(port_.Beeps(), 1);
+    EXPECT_TRUE(port_.Texts().empty()) << "a note, not a message box";
+    EXPECT_EQ(view_.CellNote(), c.note);
+    EXPECT_EQ(view_.CellNoteRow(), 2);
+    EXPECT_EQ(view_.CellNoteCol(), 3);
+    QLabel* note = grid_->CellNote();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QString::fromUtf8(c.note));
+    EXPECT_FALSE(note->geometry().intersects(grid_->Edit()->geometry())) << "beside the box, not over it";
+    QTest::keyClick(grid_->Edit(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(view_.GetCellText(2, 3), c.stored);
+    EXPECT_TRUE(view_.CellNote().empty()) << "Enter moved on";
+    EXPECT_FALSE(note->isVisible());
+  }
+}
+
+// After a refused text the note stays at its cell through the move that left it,
+// beside or above the cell, never over the cell now current nor over a box typed
+// into there; the next move takes it away.
+TEST_F(GridTest, TheNoteNeverCoversTheCurrentCellAndGoesWithTheNextMove) {
+  view_.SetColumnInputType(3, table::kInputAngle);
+  struct Case {
+    const char* how;
+    Qt::Key key;
+    int curRow, curCol;
+  } cases[] = {
+      {"Enter at the last column", Qt::Key_Return, 3, 1},
+      {"Tab", Qt::Key_Tab, 3, 1},
+      {"Down", Qt::Key_Down, 3, 3},
+      {"Up", Qt::Key_Up, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    view_.SetCellText(2, 3, " 10 00 00");
+    view_.SelectCell(2, 3);
+    grid_->setFocus();
+    TypeIntoFocus(QStringLiteral("10 75"));
+    QTest::keyClick(grid_->Edit(), c.key);
+    Settle();
+    ASSERT_EQ(view_.m_nCurRow, c.curRow);
+    ASSERT_EQ(view_.m_nCurCol, c.curCol);
+    EXPECT_EQ(view_.GetCellText(2, 3), " 10 00 00");
+    QLabel* note = grid_->CellNote();
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("未采用“10 75”")));
+    const QRect current = ToQ(view_.GetCellRect(c.curRow, c.curCol));
+    const QRect refused = ToQ(view_.GetCellRect(2, 3));
+    EXPECT_FALSE(note->geometry().intersects(current)) << c.how;
+    EXPECT_FALSE(note->geometry().intersects(refused));
+    EXPECT_TRUE(grid_->rect().contains(note->geometry()));
+    // Typing into the current cell: the note stays clear of the box.
+    TypeIntoFocus(QStringLiteral("1"));
+    ASSERT_TRUE(grid_->Edit()->isVisible());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(note->geometry().intersects(grid_->Edit()->geometry()));
+    QTest::keyClick(grid_->Edit(), Qt::Key_Escape);
+    Settle();
+    EXPECT_TRUE(note->isVisible()) << "Esc leaves the current cell where it is";
+    // The next move takes it away.
+    QTest::keyClick(grid_, c.curCol > 1 ? Qt::Key_Left : Qt::Key_Right);
+    Settle();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(view_.CellNote().empty());
+  }
+}
+
 TEST_F(GridTest, InputMethodCommitPassesTheFilter) {
   // An IME commit on the grid opens the editor; full-width digits arrive as ASCII
   // digits and the comma is refused in a digits column.
@@ -371,6 +527,7 @@ TEST_F(GridTest, ShiftInsertInTheEditorDropsCommas) {
   QTest::keyClick(grid_->Edit(), Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(grid_->Edit()->text(), QStringLiteral("125"));
   EXPECT_EQ(port_.Beeps(), 1);
+  EXPECT_EQ(view_.CellNote(), "没有输入“,”：逗号用来分隔数据，任何一格都不能输入逗号");
   other_->setFocus();
   Settle();
   EXPECT_EQ(view_.GetCellText(1, 1), "125");
