@@ -359,7 +359,11 @@ void CTableView::OnDragTimer(int x, int y) {
 bool CTableView::PreTranslateKey(int key, bool ctrl, bool editorHasFocus, bool shift) {
   if (ctrl) {
     switch (key) {
-      case 'A': OnSelectAll(); return true;
+      case 'A':
+        // In an open editor it selects what is typed there, not the table.
+        if (editorHasFocus) return false;
+        OnSelectAll();
+        return true;
       case 'D': OnDeleteRow(); return true;
       case 'I': OnInsertRow(); return true;
       case 'V': OnPaste(); return true;

@@ -427,9 +427,11 @@ TEST_F(EditTest, KeyRouting) {
   EXPECT_FALSE(v.PreTranslateKey('C', true, true)) << "Ctrl+C reaches the editor";
   EXPECT_FALSE(v.PreTranslateKey('Z', true, true));
   EXPECT_FALSE(v.PreTranslateKey(table::kKeyRight, false, true)) << "Right moves the caret";
+  EXPECT_FALSE(v.PreTranslateKey('A', true, true)) << "Ctrl+A selects the editor's text";
   EXPECT_TRUE(v.IsEditing());
-  EXPECT_TRUE(v.PreTranslateKey('A', true, true));
-  EXPECT_FALSE(v.IsEditing());
+  EXPECT_EQ(v.m_nSelRow, 1);
+  v.EndEdit();
+  EXPECT_TRUE(v.PreTranslateKey('A', true, false)) << "on the grid it selects the table";
   EXPECT_EQ(v.m_nSelRow, 4);
   EXPECT_EQ(v.m_nSelCol, 3);
 }

@@ -437,6 +437,30 @@ TEST_F(GridTest, RefusedKeyIsNamedInTheNoteAtTheCell) {
   }
 }
 
+// Ctrl+A in an open editor selects what is typed there; the table's selection and
+// the other cells stay as they were.
+TEST_F(GridTest, CtrlAInTheEditorSelectsItsText) {
+  view_.SetCellText(1, 1, "GP01");
+  view_.SetCellText(3, 1, "GP03");
+  view_.SelectCell(3, 1);
+  grid_->setFocus();
+  TypeIntoFocus(QStringLiteral("P9"));
+  ASSERT_EQ(QApplication::focusWidget(), grid_->Edit());
+  QTest::keyClick(grid_->Edit(), Qt::Key_A, Qt::ControlModifier);
+  Settle();
+  EXPECT_TRUE(grid_->Edit()->isVisible());
+  EXPECT_TRUE(view_.IsEditing());
+  EXPECT_EQ(grid_->Edit()->selectedText(), QStringLiteral("P9"));
+  int t = 0, l = 0, b = 0, r = 0;
+  ASSERT_TRUE(view_.GetSelection(&t, &l, &b, &r));
+  EXPECT_EQ(std::vector<int>({t, l, b, r}), std::vector<int>({3, 1, 3, 1}));
+  TypeIntoFocus(QStringLiteral("Q3"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(view_.GetCellText(3, 1), "Q3");
+  EXPECT_EQ(view_.GetCellText(1, 1), "GP01");
+}
+
 // After a refused text the note stays at its cell through the move that left it,
 // beside or above the cell, never over the cell now current nor over a box typed
 // into there; the next move takes it away.
