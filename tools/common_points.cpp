@@ -1,6 +1,7 @@
 #include "tools/common_points.h"
 
 #include "platform/number.h"
+#include "table/cell_edit.h"
 #include "survey/format.h"
 
 namespace tools {
@@ -18,7 +19,10 @@ void FillCommonPointList(CListEx& list, int mode, const std::vector<std::string>
   const char* four[] = {"转换前X", "转换前Y", "转换后X", "转换后Y"};
   const char* sev[] = {"转换前X", "转换前Y", "转换前Z", "转换后X", "转换后Y", "转换后Z"};
   const int n = seven ? 6 : 4;
-  for (int c = 0; c < n; ++c) list.InsertColumn(c + 1, seven ? sev[c] : four[c], width, 7);
+  // Coordinates are typed as the grid's coordinate columns are: signed decimals, a
+  // full-width digit or point going in as its ASCII form.
+  for (int c = 0; c < n; ++c)
+    list.InsertColumn(c + 1, seven ? sev[c] : four[c], width, table::kInputSignedDecimal);
   std::vector<std::string> items;
   for (const std::string& point : store) {
     const int r = list.InsertItem(list.GetItemCount(), "");

@@ -269,6 +269,45 @@ TEST_F(UiTest, CommonPointListTabsBetweenCellsAndEscAsks) {
   EXPECT_EQ(messages.Texts().size(), asked);
 }
 
+// Coordinates typed with an input method in full-width mode go into the list as
+// the grid takes them: ASCII digits, point and sign, stored, copied and accepted so.
+TEST_F(UiTest, CommonPointListFoldsFullWidthDigits) {
+  CAuxView view;
+  view.ResetToDefaults();
+  CZbZhhCshDlg dlg(view, 1);
+  dlg.show();
+  CListExWidget* w = dlg.ListWidget();
+  w->setFocus();
+  auto type = [&](const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(dlg.focusWidget(), &press);
+    }
+  };
+  const QString points[2][4] = {
+      {QStringLiteral("３３７５５９０．５５０"), QStringLiteral("５０１２３．４"), QStringLiteral("1"), QStringLiteral("2")},
+      {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("－６")}};
+  for (const auto& row : points)
+    for (const QString& cell : row) {
+      type(cell);
+      QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+    }
+  CListEx& list = dlg.List();
+  EXPECT_EQ(list.GetItemText(0, 1), "3375590.550");
+  EXPECT_EQ(list.GetItemText(1, 4), "-6");
+  list.Select(0, 1);
+  EXPECT_EQ(list.CopyText(), "3375590.550");
+  // A letter is refused there as in the grid's coordinate columns.
+  messages.Clear();
+  list.Select(2, 1);
+  type(QStringLiteral("7x"));
+  QTest::keyClick(dlg.focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(messages.Beeps(), 1);
+  ASSERT_TRUE(dlg.TryAccept());
+  EXPECT_EQ(view.m_stores[tools::kStoreFourCommonPoints],
+            (std::vector<std::string>{"3375590.550,50123.4,1,2", "3,4,5,-6"}));
+}
+
 TEST_F(UiTest, ToolComputesInTheGrid) {
   tools_ui::CToolsViewHost host;
   host.Widget()->resize(900, 400);
