@@ -14,7 +14,6 @@
 
 namespace {
 
-using records::Fixed;
 using records::Ratio;
 
 constexpr int kAngle = 5, kDecimal = 3, kSignedDecimal = 4;
@@ -168,9 +167,10 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
   const int s = m_nSets < 1 ? 2 : m_nSets;
   const int block = 2 * s;
   const bool direct = m_nDistanceType == kDistanceDirect;
-  auto leg = [&legs](const std::string& from, const std::string& to, int kind, double d, double h, double len) {
-    legs.push_back({from, to, kind, d, h, len, 1});
-  };
+  // Legs carry the figures the page shows, exactly: the summary rounds them once more
+  // only where it shows fewer decimals.
+  auto leg = [&legs](const std::string& from, const std::string& to, int kind, const Ratio& d, const Ratio& h,
+                     const Ratio& len) { legs.push_back({from, to, kind, d, h, len, 1}); };
   for (std::size_t pi = 0; pi < m_arrPages.size(); ++pi) {
     CPage& pg = m_arrPages[pi];
     const std::string title = "导线记录第" + records::Int(static_cast<int>(pi) + 1) + "页 ";
@@ -277,16 +277,15 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
       }
       pg.At(f, 5) = horizontal.Count() > 0 ? records::AngleText(horizontal.Mean(), dec.angle) : "";
 
-      std::array<double, 2> D{};
+      std::array<Ratio, 2> D{};
       for (int t = 0; t < 2; ++t) {
         const auto ti = static_cast<std::size_t>(t);
         const int row = f + t;
         if (dCount[ti] == 0) continue;
         if (direct) {
           const Ratio S = dSum[ti] / Ratio(dCount[ti]);
-          const Ratio exactD = S * records::ExactSetting(m_dEdmScale) + records::ExactSetting(m_dEdmConstant) + S;
-          D[ti] = exactD.ToDouble();
-          pg.At(row, 11) = records::FixedText(exactD, dec.dist);
+          D[ti] = S * records::ExactSetting(m_dEdmScale) + records::ExactSetting(m_dEdmConstant) + S;
+          pg.At(row, 11) = records::FixedText(D[ti], dec.dist);
           leg(station, target(ti), records::kLegDistance, D[ti], 0, D[ti]);
         }
       }
@@ -295,9 +294,8 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
           const auto ti = static_cast<std::size_t>(t);
           if (hCount[ti] == 0) continue;
           const Ratio exactH = hSum[ti] / Ratio(hCount[ti]);
-          const double h = exactH.ToDouble();
           pg.At(f + t, 14) = records::FixedText(exactH, dec.height);
-          leg(station, target(ti), records::kLegHeight, 0, h, dCount[ti] > 0 ? D[ti] : 0);
+          leg(station, target(ti), records::kLegHeight, 0, exactH, dCount[ti] > 0 ? D[ti] : Ratio(0));
         }
         continue;
       }
@@ -308,23 +306,32 @@ bool CDxShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
         Ratio exactAlpha = vertical[ti].PlainMean();
         if (!m_bVerticalFrom90) exactAlpha = -exactAlpha;
         const double alpha = records::MicroToRadians(exactAlpha);
-        pg.At(row, 9) = (exactAlpha.Negative() ? "-" : "") + records::AngleText(exactAlpha.Abs(), dec.angle);
+        // Like every other figure of the book, one that shows zero has no sign.
+        const std::string shown = records::AngleText(exactAlpha.Abs(), dec.angle);
+        const bool zero = shown.find_first_of("123456789") == std::string::npos;
+        pg.At(row, 9) = (exactAlpha.Negative() && !zero ? "-" : "") + shown;
         if (dCount[ti] == 0) continue;
-        const double S = (dSum[ti] / Ratio(dCount[ti])).ToDouble();
+        const Ratio exactS = dSum[ti] / Ratio(dCount[ti]);
+        const double S = exactS.ToDouble();
         const double v = vHeight[ti];
         double d = 0, h = 0;
+        Ratio exactD;
         if (m_nDistanceType == kDistanceSlope) {
           const double S2 = S * m_dEdmScale + m_dEdmConstant + S;
           survey::TrigHeightFromSlope(alpha, S2, i, v, m_dRefraction, &d, &h);
+          exactD = records::ExactBinary(d);
         } else {
           d = S * std::cos(alpha) * std::cos(alpha);
           survey::TrigHeightFromHorizontal(alpha, d, i, v, m_dRefraction, &h);
+          // A level sight reduces nothing: the stadia mean is the distance, exactly.
+          exactD = exactAlpha == Ratio(0) ? exactS : records::ExactBinary(d);
         }
-        pg.At(row, 11) = Fixed(d, t == 0 ? dec.dist : 3);
-        leg(station, target(ti), records::kLegDistance, d, 0, 0);
+        pg.At(row, 11) = records::FixedText(exactD, t == 0 ? dec.dist : 3);
+        leg(station, target(ti), records::kLegDistance, exactD, 0, 0);
         if (!iText.empty() && !vText(ti).empty()) {
-          pg.At(row, 14) = Fixed(h, t == 0 ? dec.height : 3);
-          leg(station, target(ti), records::kLegHeight, 0, h, d);
+          const Ratio exactH = records::ExactBinary(h);
+          pg.At(row, 14) = records::FixedText(exactH, t == 0 ? dec.height : 3);
+          leg(station, target(ti), records::kLegHeight, 0, exactH, exactD);
         }
       }
     }

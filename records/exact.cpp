@@ -142,6 +142,16 @@ Ratio ExactSetting(double v) {
   return ExactNumber(platform::FormatFixed(v, 9));
 }
 
+Ratio ExactBinary(double v) {
+  if (!std::isfinite(v) || v == 0) return {};
+  int e = 0;
+  const double m = std::frexp(v, &e);  // v = m * 2^e, 0.5 <= |m| < 1
+  const auto mantissa = static_cast<Wide>(std::ldexp(m, 53));
+  e -= 53;
+  if (e >= 0) return e <= 70 ? Ratio::Of(mantissa * (static_cast<Wide>(1) << e), 1) : Approximate(v);
+  return -e <= 125 ? Ratio::Of(mantissa, static_cast<Wide>(1) << -e) : Approximate(v);
+}
+
 std::string FixedText(const Ratio& v, int decimals) {
   decimals = std::clamp(decimals, 0, 15);
   Wide scaled;

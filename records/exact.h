@@ -16,6 +16,7 @@
 // double, to 1e-9, and is never undefined.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace records {
 
@@ -28,6 +29,10 @@ struct Ratio {
 
   Ratio() = default;
   Ratio(long long n) : num(n) {}  // NOLINT: whole numbers convert
+  // A double is no exact figure: ExactBinary or ExactSetting say which value is meant.
+  template <class T>
+    requires std::is_floating_point_v<T>
+  Ratio(T) = delete;
   static Ratio Of(Wide n, Wide d);
 
   bool Negative() const { return num < 0; }
@@ -57,6 +62,11 @@ Ratio ExactNumber(std::string_view text);
 // A double of the settings (EDM constant, staff constant) as its decimal rounded to
 // nine places (0.1 is exactly 1/10).
 Ratio ExactSetting(double v);
+
+// The exact value of a double, a figure the books computed in floating point (a
+// trigonometric distance): rounding it once gives what "%.*f" of the double gives.
+// Beyond 128 bits (below about 1e-22 or above 1e37 in size) through its decimal to 1e-9.
+Ratio ExactBinary(double v);
 
 // "%.*f" of an exact value: decimals 0..15, an exact half to even, no
 // sign on a figure that shows zero.

@@ -237,10 +237,11 @@ bool CGcJlView::ShowResultsTable(bool clearUndo) {
     const int r = i + 1;
     SetCellText(r, 1, w.m_strFrom);
     SetCellText(r, 2, w.m_strTo);
-    if (w.m_nDistCount > 0) SetCellText(r, 3, records::Fixed(w.m_dDistance, m_nDistDecimals));
+    // The exact figures rounded once: a leg of one observation shows what its book shows.
+    if (w.m_nDistCount > 0) SetCellText(r, 3, records::FixedText(w.m_exactDistance, m_nDistDecimals));
     if (w.m_nHeightCount > 0) {
-      SetCellText(r, 4, records::Fixed(w.m_dHeightDiff, m_nDhDecimals));
-      if (w.m_dSectionLength > 0) SetCellText(r, 5, records::Fixed(w.m_dSectionLength, 1));
+      SetCellText(r, 4, records::FixedText(w.m_exactHeightDiff, m_nDhDecimals));
+      if (w.m_dSectionLength > 0) SetCellText(r, 5, records::FixedText(w.m_exactSectionLength, 1));
       SetCellText(r, 6, std::to_string(w.m_nStations));
     }
   }

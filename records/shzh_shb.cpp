@@ -150,7 +150,7 @@ bool CShzhShb::Compute(const records::Decimals& dec, records::LegLog& legs) {
 bool CShzhShb::ComputeSingleFace(const records::Decimals& dec, records::LegLog& legs) {
   auto& msg = platform::Messages();
   std::string start, previousFore;
-  double sum = 0;
+  records::Ratio sum;  // the section: the sum of the differences as shown, exactly
   int count = 0;
   for (std::size_t pi = 0; pi < m_arrPages.size(); ++pi) {
     CPage& pg = m_arrPages[pi];
@@ -175,17 +175,17 @@ bool CShzhShb::ComputeSingleFace(const records::Decimals& dec, records::LegLog& 
       pg.At(r, 4) = records::SignedFixedText(reading[0] - reading[1], dec.height, 4);
       if (!IsTurningPoint(back)) {
         start = back;
-        sum = Num(pg.Cell(r, 4));
+        sum = records::ExactNumber(pg.Cell(r, 4));
         count = 1;
       } else if (back != previousFore) {
         msg.ShowMessage(PageTitle(pi) + "第" + records::Int(r + 1) + "行后视点是转点,\n应该与前一站的前视点同名！");
         return false;
       } else {
-        sum += Num(pg.Cell(r, 4));
+        sum += records::ExactNumber(pg.Cell(r, 4));
         ++count;
       }
       previousFore = fore;
-      if (!IsTurningPoint(fore)) legs.push_back({start, fore, records::kLegHeight, 0, sum, -1, count});
+      if (!IsTurningPoint(fore)) legs.push_back({start, fore, records::kLegHeight, 0, sum, records::Ratio(-1), count});
     }
   }
   return true;
@@ -202,7 +202,7 @@ bool CShzhShb::ComputeStations(records::LegLog& legs) {
   const Ratio delta = precise ? Ratio(0) : (omit ? Ratio(100) : Ratio::Of(1, 10));
   const Ratio thousand(1000), ten(10), two(2);
   std::string start, previousFore;
-  double sum = 0, length = 0;
+  Ratio sum, length;  // the section: sums of the figures as shown, exactly
   Ratio sumD;
   int count = 0;
   // Readings as the form writes them in each mode.
@@ -324,7 +324,7 @@ bool CShzhShb::ComputeStations(records::LegLog& legs) {
         pg.At(r + 2, 9) = omit ? records::SignedFixedText(mean * ten, 0) : records::SignedFixedText(mean, 4);
       }
       // The section.
-      const double h = Num(pg.Cell(r + 2, 9)), l = Num(pg.Cell(r + 2, 4));
+      const Ratio h = ExactNumber(pg.Cell(r + 2, 9)), l = ExactNumber(pg.Cell(r + 2, 4));
       if (!IsTurningPoint(back)) {
         start = back;
         sum = h;
@@ -340,8 +340,8 @@ bool CShzhShb::ComputeStations(records::LegLog& legs) {
       }
       previousFore = fore;
       if (!IsTurningPoint(fore)) {
-        double metres = sum;
-        if (omit) metres /= precise ? 1000000 : 10000;
+        Ratio metres = sum;
+        if (omit) metres = metres / Ratio(precise ? 1000000 : 10000);
         legs.push_back({start, fore, records::kLegHeight, 0, metres, length, count});
       }
     }

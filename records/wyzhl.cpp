@@ -6,34 +6,52 @@ namespace records {
 
 namespace {
 
-void Merge(CWyZhl& r, bool forward, bool dist, bool height, double distance, double heightDiff, double length,
-           int stations) {
+// The running mean of n figures with one more: (x + mean * n) / (n + 1).
+Ratio MeanWith(const Ratio& x, const Ratio& mean, int n) { return (x + mean * Ratio(n)) / Ratio(n + 1); }
+
+void SetDistance(CWyZhl& r, const Ratio& v) {
+  r.m_exactDistance = v;
+  r.m_dDistance = v.ToDouble();
+}
+void SetHeightDiff(CWyZhl& r, const Ratio& v) {
+  r.m_exactHeightDiff = v;
+  r.m_dHeightDiff = v.ToDouble();
+}
+void SetSectionLength(CWyZhl& r, const Ratio& v) {
+  r.m_exactSectionLength = v;
+  r.m_dSectionLength = v.ToDouble();
+}
+
+void Merge(CWyZhl& r, bool forward, bool dist, bool height, const Ratio& distance, const Ratio& heightDiff,
+           const Ratio& length, int stations) {
   if (dist) {
-    r.m_dDistance = (distance + r.m_dDistance * r.m_nDistCount) / (r.m_nDistCount + 1);
+    SetDistance(r, MeanWith(distance, r.m_exactDistance, r.m_nDistCount));
     ++r.m_nDistCount;
   }
   if (height) {
-    const double h = forward ? heightDiff : -heightDiff;
+    const Ratio h = forward ? heightDiff : -heightDiff;
     const int n = r.m_nHeightCount;
-    r.m_dHeightDiff = (h + r.m_dHeightDiff * n) / (n + 1);
-    if (length > 0) r.m_dSectionLength = r.m_dSectionLength > 0 ? (length + r.m_dSectionLength * n) / (n + 1) : length;
+    SetHeightDiff(r, MeanWith(h, r.m_exactHeightDiff, n));
+    const Ratio zero;
+    if (zero < length)
+      SetSectionLength(r, zero < r.m_exactSectionLength ? MeanWith(length, r.m_exactSectionLength, n) : length);
     r.m_nStations = (stations + n * r.m_nStations) / (n + 1);
     ++r.m_nHeightCount;
   }
 }
 
-CWyZhl Fresh(const std::string& from, const std::string& to, bool dist, bool height, double distance,
-             double heightDiff, double length, int stations) {
+CWyZhl Fresh(const std::string& from, const std::string& to, bool dist, bool height, const Ratio& distance,
+             const Ratio& heightDiff, const Ratio& length, int stations) {
   CWyZhl r;
   r.m_strFrom = from;
   r.m_strTo = to;
   if (dist) {
-    r.m_dDistance = distance;
+    SetDistance(r, distance);
     r.m_nDistCount = 1;
   }
   if (height) {
-    r.m_dHeightDiff = heightDiff;
-    r.m_dSectionLength = length;
+    SetHeightDiff(r, heightDiff);
+    SetSectionLength(r, length);
     r.m_nStations = stations;
     r.m_nHeightCount = 1;
   }
@@ -60,13 +78,14 @@ std::string PairKey(const std::string& a, const std::string& b) {
 
 void AccumulateLeg(std::vector<CWyZhl>& results, const std::string& from, const std::string& to, int kind,
                    double distance, double heightDiff, double length, int stations) {
+  const Ratio d = ExactBinary(distance), h = ExactBinary(heightDiff), len = ExactBinary(length);
   for (CWyZhl& r : results) {
     const bool forward = r.m_strFrom == from && r.m_strTo == to;
     if (!forward && !(r.m_strFrom == to && r.m_strTo == from)) continue;
-    Merge(r, forward, HasDistance(kind), HasHeight(kind), distance, heightDiff, length, stations);
+    Merge(r, forward, HasDistance(kind), HasHeight(kind), d, h, len, stations);
     return;
   }
-  results.push_back(Fresh(from, to, HasDistance(kind), HasHeight(kind), distance, heightDiff, length, stations));
+  results.push_back(Fresh(from, to, HasDistance(kind), HasHeight(kind), d, h, len, stations));
 }
 
 void AccumulateLegs(std::vector<CWyZhl>& results, const LegLog& legs) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "records/exact.h"
+
 namespace records {
 
 // LegKind: what an observation carries.
@@ -20,20 +22,28 @@ struct CWyZhl {
   int m_nStations = 0;
   int m_nDistCount = 0;
   int m_nHeightCount = 0;
+  // The three figures exactly, as the books hand them on (records/exact.h): the table
+  // and "读取" round these once, so they show what the books show. The doubles above
+  // are their values.
+  Ratio m_exactDistance = Ratio(-1);
+  Ratio m_exactHeightDiff = Ratio(-1);
+  Ratio m_exactSectionLength = Ratio(-1);
 };
 
 // One observation as a book hands it on, kept so that the summary can be rebuilt
-// from the books that are computed.
+// from the books that are computed. The figures are the books' exact values, never
+// a double that a second rounding would turn the other way at a half.
 struct LegObservation {
   std::string from, to;
   int kind = kLegDistance;
-  double distance = 0, heightDiff = 0, length = 0;
+  Ratio distance, heightDiff, length;
   int stations = 0;
 };
 using LegLog = std::vector<LegObservation>;
 
 // Merges one observation into the summary: the first record joining the two points
-// in either direction, else a new record at the end. Names compare exactly.
+// in either direction, else a new record at the end. Names compare exactly. Means
+// are exact; the doubles count with their exact binary values.
 void AccumulateLeg(std::vector<CWyZhl>& results, const std::string& from, const std::string& to, int kind,
                    double distance, double heightDiff, double length, int stations);
 void AccumulateLegs(std::vector<CWyZhl>& results, const LegLog& legs);

@@ -1,7 +1,11 @@
 // The exact figures the books compute with: read as typed, rounded once, a half to even.
+#include <cmath>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "records/exact.h"
+#include "survey/format.h"
 
 namespace {
 
@@ -76,6 +80,23 @@ TEST(ExactFigures, FiguresBeyondTheExactRangeStayDefined) {
   EXPECT_FALSE(records::AngleText(v, 2).empty());
   EXPECT_TRUE(records::ExactNumber("1") < v);
   EXPECT_EQ(records::FixedText(big + tiny, 9), "1000000000.000000000");
+}
+
+// A figure the books compute in floating point (a trigonometric distance) is taken
+// at its exact binary value: rounded once it reads as "%.*f" of the double, so the
+// page and the summary agree with what the double would show.
+TEST(ExactFigures, DoublesTakenAtTheirExactBinaryValue) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::ldexp(mantissa(rng), static_cast<int>(rng() % 40) - 20);
+    const int decimals = static_cast<int>(rng() % 10);
+    EXPECT_EQ(records::FixedText(records::ExactBinary(v), decimals), survey::FormatNumber(v, decimals)) << v;
+  }
+  EXPECT_EQ(records::ExactBinary(0.375), Ratio::Of(3, 8));
+  EXPECT_EQ(records::ExactBinary(-1536.0), Ratio(-1536));
+  EXPECT_EQ(records::FixedText(records::ExactBinary(100.35), 1), "100.3");  // 100.34999...
+  EXPECT_EQ(records::FixedText(records::ExactBinary(1e-30), 3), "0.000");   // beyond 128 bits
 }
 
 }  // namespace

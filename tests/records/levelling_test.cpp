@@ -105,8 +105,8 @@ TEST(LevellingBook, SyntheticLineInEveryForm) {
     EXPECT_EQ(legs[0].from, "A");
     EXPECT_EQ(legs[0].to, "B");
     EXPECT_EQ(legs[0].stations, 3) << m.name;
-    EXPECT_NEAR(legs[0].heightDiff, 2.000, m.omit ? 1e-9 : 1e-4) << m.name;
-    EXPECT_NEAR(legs[0].length, kLengthM, 1e-9) << m.name;
+    EXPECT_NEAR(legs[0].heightDiff.ToDouble(), 2.000, m.omit ? 1e-9 : 1e-4) << m.name;
+    EXPECT_NEAR(legs[0].length.ToDouble(), kLengthM, 1e-9) << m.name;
     // ∑d over both pages: (40.5 − 39.8) + (31.2 − 33.0) + (25.0 − 26.2).
     EXPECT_EQ(book.m_arrPages[1].Cell(1, 4), "-2.3") << m.name;
     EXPECT_EQ(book.m_arrPages[0].Cell(2, 2), "40.5") << m.name;
@@ -147,7 +147,7 @@ TEST(LevellingBook, MeanOfBlackAndRedInTenthsOfMillimetres) {
   EXPECT_EQ(p.Cell(2, 9), "+8320");
   EXPECT_EQ(p.Cell(2, 2), "19.4");
   ASSERT_EQ(legs.size(), 1u);
-  EXPECT_NEAR(legs[0].heightDiff, 0.832, 1e-12);
+  EXPECT_NEAR(legs[0].heightDiff.ToDouble(), 0.832, 1e-12);
 }
 
 TEST(LevellingBook, SingleFaceSections) {
@@ -166,9 +166,9 @@ TEST(LevellingBook, SingleFaceSections) {
   ASSERT_TRUE(book.Compute({0, 3, 3}, legs));
   EXPECT_EQ(p.Cell(0, 4), "+1.234");
   ASSERT_EQ(legs.size(), 1u);
-  EXPECT_NEAR(legs[0].heightDiff, 2.000, 1e-12);
+  EXPECT_NEAR(legs[0].heightDiff.ToDouble(), 2.000, 1e-12);
   EXPECT_EQ(legs[0].stations, 3);
-  EXPECT_EQ(legs[0].length, -1);
+  EXPECT_EQ(legs[0].length.ToDouble(), -1);
 }
 
 TEST(LevellingBook, StopsWithTheStationsMessage) {

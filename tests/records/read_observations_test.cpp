@@ -4,6 +4,7 @@
 // a traverse with only the point names: book -> 计算 -> 读取 -> 计算 must give that
 // traverse's coordinates.
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,141 @@ TEST_F(ReadObservations, WeightsByStationsOrLengthAndTheFirstOfTwinStations) {
     // C -> B was levelled: read B -> C with the sign turned.
     EXPECT_EQ(traverse.GetCellText(2, 4), "-0.832");
     EXPECT_EQ(traverse.GetCellText(2, 5), c.text);
+  }
+}
+
+
+// Means of two sets fall on a half of the last digit all the time. The book rounds
+// its exact mean once, a half to even; the summary and "读取" must show that same
+// figure, not the double of it rounded again (100.0015 is 100.00149999... in binary).
+// Where "读取" writes fewer decimals it rounds the exact mean once: 100.0051 is
+// 100.01, while the book's 100.005 rounded again would give 100.00.
+TEST_F(ReadObservations, BookFiguresOnExactHalvesReachTheSummaryAndTheTable) {
+  using records_test::Type;
+  CDxShb& dx = books.m_dx;
+  dx.m_nSets = 2;
+  dx.m_nDistanceType = kDistanceDirect;
+  dx.m_arrPages.clear();
+  dx.AddPage();
+  auto& p = dx.m_arrPages[0];
+  // Station B: A and C. The instrument and target heights cancel.
+  Type(p, 0, {{0, "B"}, {1, "A"}, {2, "0.0000"}, {3, "180.0000"}, {10, "100.001"}, {12, "1.2007"}, {13, "1.500"}});
+  Type(p, 1, {{0, "1.500"}, {1, "C"}, {2, "120.0000"}, {3, "300.0000"}, {10, "250.004"}, {12, "-2.3456"},
+              {13, "1.500"}});
+  Type(p, 2, {{2, "90.0000"}, {3, "270.0000"}, {10, "100.002"}, {12, "1.2008"}});
+  Type(p, 3, {{2, "210.0000"}, {3, "30.0000"}, {10, "250.005"}, {12, "-2.3457"}});
+  // Station C: B again (the same means the other way: the leg B-C is averaged), and D.
+  Type(p, 4, {{0, "C"}, {1, "B"}, {2, "0.0000"}, {3, "180.0000"}, {10, "250.004"}, {12, "2.3456"}, {13, "1.500"}});
+  Type(p, 5, {{0, "1.500"}, {1, "D"}, {2, "240.0000"}, {3, "60.0000"}, {10, "100.0050"}, {12, "0.83250"},
+              {13, "1.500"}});
+  Type(p, 6, {{2, "90.0000"}, {3, "270.0000"}, {10, "250.005"}, {12, "2.3457"}});
+  Type(p, 7, {{2, "330.0000"}, {3, "150.0000"}, {10, "100.0052"}, {12, "0.83252"}});
+  // Station D: C (angles only) and E, whose section length 100.35 m shows 100.4.
+  Type(p, 8, {{0, "D"}, {1, "C"}, {2, "0.0000"}, {3, "180.0000"}, {13, "1.500"}});
+  Type(p, 9, {{0, "1.500"}, {1, "E"}, {2, "200.0000"}, {3, "20.0000"}, {10, "100.30"}, {12, "0.5000"},
+              {13, "1.500"}});
+  Type(p, 10, {{2, "90.0000"}, {3, "270.0000"}});
+  Type(p, 11, {{2, "290.0000"}, {3, "110.0000"}, {10, "100.40"}, {12, "0.5000"}});
+  books.OnCompute();
+  ASSERT_TRUE(msg.Messages().empty()) << msg.Messages()[0];
+
+  // The book's own figures (average distance cell 11, average height cell 14).
+  struct BookFigure { int row, cell; const char* text; };
+  for (const BookFigure& b : {BookFigure{0, 11, "100.002"}, BookFigure{0, 14, "1.2008"},
+                              BookFigure{1, 11, "250.004"}, BookFigure{1, 14, "-2.3456"},
+                              BookFigure{4, 11, "250.004"}, BookFigure{4, 14, "2.3456"},
+                              BookFigure{5, 11, "100.005"}, BookFigure{5, 14, "0.8325"},
+                              BookFigure{9, 11, "100.350"}, BookFigure{9, 14, "0.5000"}})
+    EXPECT_EQ(p.Cell(b.row, b.cell), b.text) << "book row " << b.row << " cell " << b.cell;
+
+  // The summary: one leg per pair, the book's figures (B-C averaged from both ends).
+  books.ShowPage("WYZHL", -1);
+  const std::vector<std::vector<std::string>> summary = {
+      {"B", "A", "100.002", "1.2008", "100.0", "1"},
+      {"B", "C", "250.004", "-2.3456", "250.0", "1"},
+      {"C", "D", "100.005", "0.8325", "100.0", "1"},
+      {"D", "E", "100.350", "0.5000", "100.4", "1"},
+  };
+  ASSERT_EQ(books.GetRowCount(), static_cast<int>(summary.size()));
+  for (std::size_t i = 0; i < summary.size(); ++i)
+    for (int c = 1; c <= 6; ++c)
+      EXPECT_EQ(books.GetCellText(static_cast<int>(i) + 1, c), summary[i][static_cast<std::size_t>(c - 1)])
+          << "summary row " << i + 1 << " column " << c;
+
+  // "读取" along A B C D E, with the books' decimals and with fewer.
+  struct Case {
+    int distDecimals, dhDecimals;
+    const char* rows[4][2];  // distance and height difference of rows 1 to 4
+  };
+  const Case cases[] = {
+      {3, 4, {{"100.002", "-1.2008"}, {"250.004", "-2.3456"}, {"100.005", "+0.8325"}, {"100.350", "+0.5000"}}},
+      {2, 3, {{"100.00", "-1.201"}, {"250.00", "-2.346"}, {"100.01", "+0.833"}, {"100.35", "+0.500"}}},
+  };
+  for (const Case& c : cases) {
+    traverse.m_nTraverseType = 3;
+    traverse.m_nLevelWeight = 0;
+    traverse.m_nDistUnit = 0;
+    traverse.m_nDistDecimals = c.distDecimals;
+    traverse.m_nDhDecimals = c.dhDecimals;
+    traverse.m_arrUnit.assign(5, CDxView::CUnit());
+    for (const char* n : {"A", "B", "C", "D", "E"}) traverse.m_arrUnit[static_cast<std::size_t>(n[0] - 'A')].name = n;
+    traverse.ShowTable("SHUJUSHURU");
+    traverse.OnCommand(kRead);
+    for (int r = 1; r <= 4; ++r) {
+      const auto row = static_cast<std::size_t>(r - 1);
+      EXPECT_EQ(traverse.GetCellText(r, 3), c.rows[row][0]) << "row " << r << ", " << c.distDecimals << " decimals";
+      EXPECT_EQ(traverse.GetCellText(r, 4), c.rows[row][1]) << "row " << r << ", " << c.dhDecimals << " decimals";
+    }
+    EXPECT_EQ(traverse.GetCellText(4, 5), "100");  // 100.35 m to whole metres
+  }
+}
+
+
+// Random books: every leg observed once shows in the summary exactly the book's
+// figures, whatever the binary noise of its mean (many fall on a half).
+TEST_F(ReadObservations, SummaryShowsTheBookFiguresOfRandomBooks) {
+  using records_test::Type;
+  std::mt19937 rng(2024);
+  auto decimal = [&rng](int whole, int decimals, bool sign) {
+    long long units = static_cast<long long>(rng() % (static_cast<unsigned>(whole) * 10000u));
+    std::string s = std::to_string(units / 10000) + "." + std::to_string(10000 + units % 10000).substr(1);
+    s.resize(s.size() - static_cast<std::size_t>(4 - decimals));
+    return sign && rng() % 2 ? "-" + s : s;
+  };
+  for (int type : {kDistanceDirect, kDistanceStadia}) {
+    CDxShb& dx = books.m_dx;
+    dx.m_nSets = 2;
+    dx.m_nDistanceType = type;
+    dx.m_arrPages.assign(1, {});
+    auto& p = dx.m_arrPages[0];
+    p.Init(dx.RowsPerPage());
+    const int stations = dx.RowsPerPage() / 4;
+    for (int st = 0; st < stations; ++st) {
+      const int f = 4 * st;
+      const std::string name = "S" + std::to_string(st);
+      Type(p, f, {{0, name}, {1, name + "a"}, {13, decimal(2, 3, false)}});
+      Type(p, f + 1, {{0, decimal(2, 3, false)}, {1, name + "b"}, {13, decimal(2, 3, false)}});
+      for (int r = f; r < f + 4; ++r) {
+        Type(p, r, {{10, decimal(500, 3, false)}});
+        if (type == kDistanceDirect) Type(p, r, {{12, decimal(5, 4, true)}});
+        else Type(p, r, {{6, "8" + std::to_string(5 + rng() % 5) + ".1" + std::to_string(rng() % 10) + "0" + std::to_string(rng() % 10)},
+                         {7, "27" + std::to_string(rng() % 5) + ".4" + std::to_string(rng() % 10) + "1" + std::to_string(rng() % 10)}});
+      }
+    }
+    books.OnCompute();
+    ASSERT_TRUE(msg.Messages().empty()) << msg.Messages()[0];
+    books.ShowPage("WYZHL", -1);
+    ASSERT_EQ(books.GetRowCount(), 2 * stations);
+    for (int st = 0; st < stations; ++st)
+      for (int t = 0; t < 2; ++t) {
+        const int row = 2 * st + t + 1;
+        ASSERT_EQ(books.GetCellText(row, 2), "S" + std::to_string(st) + (t ? "b" : "a"));
+        EXPECT_EQ(books.GetCellText(row, 3), p.Cell(4 * st + t, 11)) << "type " << type << " row " << row;
+        // The second target of a trigonometric station is booked with three decimals.
+        if (type == kDistanceDirect || t == 0) {
+          EXPECT_EQ(books.GetCellText(row, 4), p.Cell(4 * st + t, 14)) << "type " << type << " row " << row;
+        }
+      }
   }
 }
 

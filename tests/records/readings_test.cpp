@@ -97,7 +97,7 @@ TEST(BookReadings, TraverseBookRefusesWhatIsNoReading) {
       ASSERT_EQ(msg.Messages().size(), 1u) << f.named << bad.text;
       EXPECT_EQ(msg.Messages()[0], std::string("导线记录第1页 ") + f.named + bad.text + "”" + bad.why + "！");
       EXPECT_FALSE(Wrote(b.m_arrPages, "inf", bad.text));
-      for (const auto& l : legs) EXPECT_TRUE(std::isfinite(l.distance) && std::isfinite(l.heightDiff));
+      for (const auto& l : legs) EXPECT_TRUE(std::isfinite(l.distance.ToDouble()) && std::isfinite(l.heightDiff.ToDouble()));
     }
   }
 }

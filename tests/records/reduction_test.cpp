@@ -54,13 +54,13 @@ TEST(TraverseBook, TwoSetStationDirectDistances) {
   ASSERT_EQ(legs.size(), 4u);
   EXPECT_EQ(legs[0].to, "B");
   EXPECT_EQ(legs[0].kind, records::kLegDistance);
-  EXPECT_NEAR(legs[0].distance, 100.003, 1e-9);
-  EXPECT_NEAR(legs[0].length, 100.003, 1e-9);
+  EXPECT_NEAR(legs[0].distance.ToDouble(), 100.003, 1e-9);
+  EXPECT_NEAR(legs[0].length.ToDouble(), 100.003, 1e-9);
   EXPECT_EQ(legs[1].to, "C");
   EXPECT_EQ(legs[2].kind, records::kLegHeight);
-  EXPECT_NEAR(legs[2].heightDiff, 1.105, 1e-9);
-  EXPECT_NEAR(legs[2].length, 100.003, 1e-9);
-  EXPECT_NEAR(legs[3].heightDiff, -0.51, 1e-9);
+  EXPECT_NEAR(legs[2].heightDiff.ToDouble(), 1.105, 1e-9);
+  EXPECT_NEAR(legs[2].length.ToDouble(), 100.003, 1e-9);
+  EXPECT_NEAR(legs[3].heightDiff.ToDouble(), -0.51, 1e-9);
 }
 
 // Set angles and means near 0°/360°: the face-right angle is taken within ±180° of
@@ -129,7 +129,7 @@ TEST(TraverseBook, VerticalAnglesAndReducedDistances) {
     EXPECT_EQ(p.Cell(0, 8), "0") << c.name;
     EXPECT_EQ(p.Cell(1, 8), "5") << c.name;  // (95°00'10" + 265° − 360°)/2
     EXPECT_EQ(p.Cell(0, 9), c.angle) << c.name;
-    EXPECT_NEAR(legs.at(0).distance, c.D, 1e-9) << c.name;
+    EXPECT_NEAR(legs.at(0).distance.ToDouble(), c.D, 1e-9) << c.name;
     char first[32];
     std::snprintf(first, sizeof first, "%.1f", c.D);
     EXPECT_EQ(p.Cell(0, 11), first) << c.name;  // distance decimals for the first target
@@ -139,8 +139,47 @@ TEST(TraverseBook, VerticalAnglesAndReducedDistances) {
     if (c.type == kDistanceStadia) {
       const double a = c.from90 ? alpha : -alpha;
       const double h = c.D * std::tan(a) + (1 - k) * c.D * c.D / twoR + 1.50 - 1.60;
-      EXPECT_NEAR(legs.at(1).heightDiff, h, 1e-9) << c.name;
+      EXPECT_NEAR(legs.at(1).heightDiff.ToDouble(), h, 1e-9) << c.name;
     }
+  }
+}
+
+// A level sight reduces nothing: the stadia mean is the distance, rounded once (the
+// mean 100.35 of two sets at one decimal is 100.4, a half to even). And a vertical
+// angle that shows zero has no sign, like every other figure of the book.
+TEST(TraverseBook, LevelSightsAndAnglesThatShowZero) {
+  struct Case {
+    const char* name;
+    int from90;
+    const char* vl1;
+    const char* vr1;
+    const char* vl2;
+    const char* vr2;
+    const char* angle;     // cell 9 of the first target
+    const char* distance;  // cell 11, one decimal
+  };
+  const Case cases[] = {
+      {"level both sets", 1, "90.0000", "270.0000", "90.0000", "270.0000", "  0 00 00", "100.4"},
+      {"+0.5\" shows zero", 1, "90.0000", "270.0001", "90.0000", "270.0000", "  0 00 00", nullptr},
+      {"-0.5\" shows zero", 1, "90.0001", "270.0000", "90.0000", "270.0000", "  0 00 00", nullptr},
+      {"-0.5\" negated shows zero", 0, "90.0000", "270.0001", "90.0000", "270.0000", "  0 00 00", nullptr},
+      {"-1\" keeps its sign", 1, "90.0001", "269.5959", "90.0001", "269.5959", "-  0 00 01", nullptr},
+  };
+  for (const Case& c : cases) {
+    platform::FakeMessagePort msg;
+    DxBook b(kDistanceStadia);
+    b.book.m_bVerticalFrom90 = c.from90;
+    auto& p = b.Page();
+    Type(p, 0, {{0, "A"}, {1, "B"}, {6, c.vl1}, {7, c.vr1}, {10, "100.3"}, {13, "1.50"}});
+    Type(p, 1, {{0, "1.50"}, {1, "C"}});
+    Type(p, 2, {{6, c.vl2}, {7, c.vr2}, {10, "100.4"}});
+    records::LegLog legs;
+    ASSERT_TRUE(b.book.Compute(Dec(0, 1, 4), legs)) << c.name;
+    EXPECT_EQ(p.Cell(0, 9), c.angle) << c.name;
+    if (!c.distance) continue;
+    EXPECT_EQ(p.Cell(0, 11), c.distance) << c.name;
+    ASSERT_FALSE(legs.empty()) << c.name;
+    EXPECT_EQ(legs[0].distance, records::ExactNumber("100.35")) << c.name;
   }
 }
 

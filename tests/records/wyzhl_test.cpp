@@ -9,11 +9,20 @@ namespace {
 
 using records::CWyZhl;
 using records::LegObservation;
+using records::Ratio;
 
 TEST(FieldResults, AccumulateLegCases) {
+  // An observation as the books' double interface takes it.
+  struct Obs {
+    const char* from;
+    const char* to;
+    int kind;
+    double distance, heightDiff, length;
+    int stations;
+  };
   struct Case {
     const char* name;
-    std::vector<LegObservation> legs;
+    std::vector<Obs> legs;
     // The first record after merging.
     const char* from;
     double distance, height, length;
@@ -38,7 +47,7 @@ TEST(FieldResults, AccumulateLegCases) {
   };
   for (const Case& c : cases) {
     std::vector<CWyZhl> r;
-    for (const LegObservation& o : c.legs)
+    for (const Obs& o : c.legs)
       records::AccumulateLeg(r, o.from, o.to, o.kind, o.distance, o.heightDiff, o.length, o.stations);
     ASSERT_EQ(r.size(), c.records) << c.name;
     EXPECT_EQ(r[0].m_strFrom, c.from) << c.name;
@@ -51,31 +60,41 @@ TEST(FieldResults, AccumulateLegCases) {
   }
 }
 
-// The indexed merge of a whole book gives exactly what one call per leg gives.
+// The indexed merge of a whole book gives exactly what one call per leg gives. The
+// figures are multiples of 1/1024, so the doubles of the one-call interface are the
+// exact figures too.
 TEST(FieldResults, IndexedMergeMatchesTheLegByLegMerge) {
   std::mt19937 rng(7);
   const char* names[] = {"A", "B", "C", "D", "TP1"};
+  auto units = [](long long n) { return Ratio::Of(n, 1024); };
   records::LegLog legs;
   for (int i = 0; i < 400; ++i) {
     LegObservation o;
     o.from = names[rng() % 5];
     o.to = names[rng() % 5];
     o.kind = 1 + static_cast<int>(rng() % 3);
-    o.distance = 100 + (rng() % 1000) / 1000.0;
-    o.heightDiff = (static_cast<int>(rng() % 2000) - 1000) / 1000.0;
-    o.length = (rng() % 3 == 0) ? -1 : 50 + rng() % 100;
+    o.distance = units(102400 + rng() % 1000);
+    o.heightDiff = units(static_cast<long long>(rng() % 2000) - 1000);
+    o.length = (rng() % 3 == 0) ? Ratio(-1) : Ratio(50 + rng() % 100);
     o.stations = 1 + static_cast<int>(rng() % 5);
     legs.push_back(o);
   }
-  std::vector<CWyZhl> one, all = {CWyZhl{"C", "A", 5, 1, 2, 3, 1, 1}};
-  one = all;
+  CWyZhl seed{"C", "A", 5, 1, 2, 3, 1, 1};
+  seed.m_exactDistance = Ratio(5);
+  seed.m_exactHeightDiff = Ratio(1);
+  seed.m_exactSectionLength = Ratio(2);
+  std::vector<CWyZhl> one = {seed}, all = {seed};
   for (const LegObservation& o : legs)
-    records::AccumulateLeg(one, o.from, o.to, o.kind, o.distance, o.heightDiff, o.length, o.stations);
+    records::AccumulateLeg(one, o.from, o.to, o.kind, o.distance.ToDouble(), o.heightDiff.ToDouble(),
+                           o.length.ToDouble(), o.stations);
   records::AccumulateLegs(all, legs);
   ASSERT_EQ(one.size(), all.size());
   for (std::size_t i = 0; i < one.size(); ++i) {
     EXPECT_EQ(one[i].m_strFrom, all[i].m_strFrom);
     EXPECT_EQ(one[i].m_strTo, all[i].m_strTo);
+    EXPECT_EQ(one[i].m_exactDistance, all[i].m_exactDistance);
+    EXPECT_EQ(one[i].m_exactHeightDiff, all[i].m_exactHeightDiff);
+    EXPECT_EQ(one[i].m_exactSectionLength, all[i].m_exactSectionLength);
     EXPECT_EQ(one[i].m_dDistance, all[i].m_dDistance);
     EXPECT_EQ(one[i].m_dHeightDiff, all[i].m_dHeightDiff);
     EXPECT_EQ(one[i].m_dSectionLength, all[i].m_dSectionLength);

@@ -42,19 +42,23 @@ void CDxView::OnReadObservations() {
     if (name.empty() || next.empty()) continue;
     bool forward = true;
     if (const records::CWyZhl* leg = FindLeg(results, name, next, &forward)) {
+      // The summary's exact figures rounded once: with the books' decimals the cells
+      // hold the figures the books show.
       if (IsCellLocked(r, kDistanceCol))
         SetCellText(r, kDistanceCol, "");
       else if (leg->m_nDistCount > 0)
-        SetCellDouble(r, kDistanceCol, leg->m_dDistance, m_nDistDecimals);
+        SetCellText(r, kDistanceCol, records::FixedText(leg->m_exactDistance, m_nDistDecimals));
       if (IsCellLocked(r, kDhCol)) {
         SetCellText(r, kDhCol, "");
       } else if (leg->m_nHeightCount > 0) {
-        SetCellDouble(r, kDhCol, forward ? leg->m_dHeightDiff : -leg->m_dHeightDiff, m_nDhDecimals, true);
+        const records::Ratio& h = leg->m_exactHeightDiff;
+        SetCellText(r, kDhCol, records::SignedFixedText(forward ? h : -h, m_nDhDecimals));
+        const records::Ratio& length = leg->m_exactSectionLength;
         if (m_nLevelWeight == 1)
           SetCellInt(r, kWeightCol, leg->m_nStations);
         else if (leg->m_dSectionLength > 0)
-          SetCellDouble(r, kWeightCol, m_nDistUnit == 1 ? leg->m_dSectionLength / 1000 : leg->m_dSectionLength,
-                        m_nDistUnit == 1 ? 2 : 0);
+          SetCellText(r, kWeightCol, m_nDistUnit == 1 ? records::FixedText(length / records::Ratio(1000), 2)
+                                                      : records::FixedText(length, 0));
       }
     }
     if (r > 1 && !IsCellLocked(r, kAngleCol)) {
