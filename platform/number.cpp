@@ -102,6 +102,16 @@ std::string FormatFixed(double value, int decimals) {
   return std::string(buf, r.ptr);
 }
 
+std::string FormatFixedExact(double value, int decimals) {
+  std::string s = FormatFixed(value, decimals);
+  if (!std::isfinite(value)) return s;
+  const std::optional<double> back = ReadNumber(s);
+  if (back && *back == value && std::signbit(*back) == std::signbit(value)) return s;
+  char buf[400];  // the longest shortest form, of the smallest subnormal, has 327 characters
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
 std::string FormatRoundTrip(double value) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value);

@@ -24,6 +24,11 @@ char32_t FoldFullWidthChar(char32_t ch);
 // The sign of a negative value that rounds to zero is kept ("-0.000"), as printf does.
 std::string FormatFixed(double value, int decimals);
 
+// A value a file keeps: "%.*f" when that text reads back as the same double, else the
+// shortest fixed-point text that does ("0.0000004", "1.0000180500437"). Never an
+// exponent: older versions read plain decimal text only. Non-finite as FormatFixed.
+std::string FormatFixedExact(double value, int decimals);
+
 // Shortest text that reads back as the same double ("%g"-like, never exponent-free
 // guarantees); for files where the value must survive a round trip.
 std::string FormatRoundTrip(double value);

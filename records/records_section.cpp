@@ -19,7 +19,9 @@ namespace {
 
 using app::BlankLineBreaks;
 using app::SectionSafeText;
-using platform::FormatFixed;
+// Every figure is written in its format, or with the digits it needs to read back
+// as the value it was.
+using platform::FormatFixedExact;
 
 constexpr const char* kResultsBlock = "[外业整理]";
 constexpr const char* kTraverseBlock = "[导线记录]";
@@ -241,24 +243,24 @@ std::vector<std::string> WriteRecordsSectionLines(const ResultsSettings& rs, con
 
   out.insert(out.end(), {kTraverseBlock, "表格名称:" + BlankLineBreaks(dx.m_strTitle), "上方行数:" + I(dx.m_nLinesAbove),
                          "下方行数:" + I(dx.m_nLinesBelow), "测回数:" + I(dx.m_nSets),
-                         "表格行数:" + I(dx.m_nTableRows), "打印字高:" + FormatFixed(dx.m_dPrintHeight, 2),
-                         "大气折光系数:" + FormatFixed(dx.m_dRefraction, 6), "90-盘左:" + I(dx.m_bVerticalFrom90),
-                         "距离类型:" + I(dx.m_nDistanceType), "测距加常数:" + FormatFixed(dx.m_dEdmConstant, 6),
-                         "测距乘常数:" + FormatFixed(dx.m_dEdmScale, 9)});
+                         "表格行数:" + I(dx.m_nTableRows), "打印字高:" + FormatFixedExact(dx.m_dPrintHeight, 2),
+                         "大气折光系数:" + FormatFixedExact(dx.m_dRefraction, 6), "90-盘左:" + I(dx.m_bVerticalFrom90),
+                         "距离类型:" + I(dx.m_nDistanceType), "测距加常数:" + FormatFixedExact(dx.m_dEdmConstant, 6),
+                         "测距乘常数:" + FormatFixedExact(dx.m_dEdmScale, 9)});
   WritePages(out, dx.m_arrPages, kTraverseFields);
 
   out.insert(out.end(), {kAngleBlock, "表格名称:" + BlankLineBreaks(shpj.m_strTitle),
                          "上方行数:" + I(shpj.m_nLinesAbove), "下方行数:" + I(shpj.m_nLinesBelow),
                          "测回数:" + I(shpj.m_nSets), "表格行数:" + I(shpj.m_nTableRows),
-                         "打印字高:" + FormatFixed(shpj.m_dPrintHeight, 2)});
+                         "打印字高:" + FormatFixedExact(shpj.m_dPrintHeight, 2)});
   WritePages(out, shpj.m_arrPages, kAngleFields);
 
   out.insert(out.end(), {kLevelBlock, "表格名称:" + BlankLineBreaks(shzh.m_strTitle),
                          "上方行数:" + I(shzh.m_nLinesAbove), "下方行数:" + I(shzh.m_nLinesBelow),
                          "水准观测方式:" + I(shzh.m_nLevellingMode), "水准数据省略小数点:" + I(shzh.m_bOmitDecimalPoint),
-                         "基辅差:" + FormatFixed(shzh.m_dStaffConstant, 6),
+                         "基辅差:" + FormatFixedExact(shzh.m_dStaffConstant, 6),
                          "水准读数为实际2倍:" + I(shzh.m_bDoubledReadings), "表格行数:" + I(shzh.m_nTableRows),
-                         "打印字高:" + FormatFixed(shzh.m_dPrintHeight, 2)});
+                         "打印字高:" + FormatFixedExact(shzh.m_dPrintHeight, 2)});
   if (shzh.m_nLevellingMode == kLevelSingleFace)
     WritePages(out, shzh.m_arrPages, kSingleFaceFields);
   else

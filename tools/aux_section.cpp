@@ -13,7 +13,10 @@ namespace {
 
 const char* const kEndLine = "----------------------------";  // 28 dashes
 
-std::string F6(double v) { return platform::FormatFixed(v, 6); }
+// The format each setting has always had, or the digits it needs beyond that to read
+// back as it was (an estimated scale 1.0000180500437 has more than ten decimals).
+std::string F(double v, int decimals) { return platform::FormatFixedExact(v, decimals); }
+std::string F6(double v) { return F(v, 6); }
 std::string Int(int v) { return std::to_string(v); }
 
 std::string Join(const std::vector<std::string>& items, char sep) {
@@ -240,22 +243,22 @@ std::vector<std::string> WriteToolsSectionLines(const ToolsSectionData& d) {
   kv("坐标系", Int(d.coordSystem));
   kv("Y坐标含500公里", Int(d.y500km));
   kv("自定义椭球长半轴", F6(d.ellipsoidA));
-  kv("自定义椭球扁率分母", platform::FormatFixed(d.ellipsoidInvF, 11));
+  kv("自定义椭球扁率分母", F(d.ellipsoidInvF, 11));
   kv("椭球膨胀方式", Int(d.expansion));
   kv("投影面大地高", F6(d.projHeight));
   kv("换带后投影面大地高", F6(d.projHeight2));
-  kv("测区中心纬度", platform::FormatFixed(d.centreLatitude, 10));
-  kv("换带前中央子午线经度", platform::FormatFixed(d.meridian1, 10));
-  kv("换带后中央子午线经度", platform::FormatFixed(d.meridian2, 10));
+  kv("测区中心纬度", F(d.centreLatitude, 10));
+  kv("换带前中央子午线经度", F(d.meridian1, 10));
+  kv("换带后中央子午线经度", F(d.meridian2, 10));
   kv("高程归算面", F6(d.reductionHeight));
   kv("距离类型", Int(d.distanceType));
   kv("大气折光系数", F6(d.refraction));
   kv("坐标转换公共点", Join(d.stores[kStoreFourCommonPoints], ';'));
-  kv("坐标转换四参数", platform::FormatFixed(d.fourParams[0], 8) + "," + platform::FormatFixed(d.fourParams[1], 8) + "," +
-                           platform::FormatFixed(d.fourParams[2], 10) + "," + platform::FormatFixed(d.fourParams[3], 10));
+  kv("坐标转换四参数", F(d.fourParams[0], 8) + "," + F(d.fourParams[1], 8) + "," +
+                           F(d.fourParams[2], 10) + "," + F(d.fourParams[3], 10));
   kv("七参数坐标转换公共点", Join(d.stores[kStoreSevenCommonPoints], ';'));
   std::string seven;
-  for (std::size_t i = 0; i < 7; ++i) seven += (i ? "," : "") + platform::FormatFixed(d.sevenParams[i], 8);
+  for (std::size_t i = 0; i < 7; ++i) seven += (i ? "," : "") + F(d.sevenParams[i], 8);
   kv("坐标转换七参数", seven);
   const DetailSurveySettings& s = d.detail;
   kv("碎部测量观测方式", Int(s.mode));

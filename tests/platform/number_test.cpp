@@ -15,6 +15,23 @@ TEST(Number, FormatFixedTable) {
   for (auto& c : cases) EXPECT_EQ(FormatFixed(c.v, c.d), c.text) << c.v;
 }
 
+// A file's figure: the format kept where the value fits it, else the shortest plain
+// decimal that reads back as the same double; never an exponent.
+TEST(Number, FormatFixedExactTable) {
+  struct { double v; int d; const char* text; } cases[] = {
+      {1.5, 6, "1.500000"},           {0.0000004, 6, "0.0000004"},   {1.0000180500437, 10, "1.0000180500437"},
+      {298.257222101, 11, "298.25722210100"}, {1.2345678, 6, "1.2345678"}, {-0.0, 2, "-0.00"},
+      {1e-12, 6, "0.000000000001"},  {123456789.125, 2, "123456789.125"}, {0.1 + 0.2, 6, "0.30000000000000004"},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(FormatFixedExact(c.v, c.d), c.text) << c.v;
+    const auto back = ReadNumber(FormatFixedExact(c.v, c.d));
+    ASSERT_TRUE(back.has_value()) << c.v;
+    EXPECT_EQ(*back, c.v);
+    EXPECT_EQ(std::signbit(*back), std::signbit(c.v));
+  }
+}
+
 TEST(Number, ParseFollowsAtofRules) {
   struct { const char* text; double v; } cases[] = {
       {"1.5", 1.5}, {"  -2.25abc", -2.25}, {"+3", 3}, {".5", 0.5}, {"abc", 0}, {"", 0},

@@ -98,7 +98,7 @@ TEST(ToolsSection, WriteReadWriteIsIdentical) {
   EXPECT_EQ(Read(first, 520, d, nullptr, &lost), first);
   EXPECT_TRUE(lost.empty());  // what the program writes reads back without a word
   EXPECT_EQ(d.stores[kStoreGszhsh], (std::vector<std::string>{"A,GSZHSH", ",,"}));
-  EXPECT_DOUBLE_EQ(d.projHeight, 1.234568);  // "%f" keeps six decimals
+  EXPECT_EQ(d.projHeight, 1.2345678);  // more decimals than "%f" has are written, not lost
   EXPECT_EQ(d.headerTexts[11], "日期：2026.12.10");
   EXPECT_EQ(d.detail.station, "K2");
   EXPECT_DOUBLE_EQ(d.detail.indexError, 12);

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +20,7 @@
 #include "platform/number.h"
 #include "platform/services.h"
 #include "platform/textfile.h"
+#include "table/table_text.h"
 #include "traverse/codes.h"
 #include "traverse/file/traverse_section.h"
 #include "traverse/kzd/kzd_export.h"
@@ -363,4 +367,53 @@ TEST_F(KzdViewTest, StoredValuesThatAreNotNumbersAreReported) {
   EXPECT_EQ(Row(3)[6], "");
   EXPECT_EQ(Row(4)[7], "");
   EXPECT_EQ(Row(5)[5], "");
+}
+
+// Every figure the store keeps reads back as the value the job computes with: known
+// points as typed (random sub-millimetre digits, up to nine decimals), adjusted points
+// as the results show them, with the job's decimals but never fewer than four.
+TEST_F(KzdViewTest, StoredFiguresReadBackAsTheJobHasThem) {
+  LoadExample("closed-traverse.qvt");
+  std::mt19937_64 rng(41);
+  auto typed = [&rng](const std::string& base) {
+    std::string s = base;
+    for (unsigned n = rng() % 7; n > 0; --n) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    view.ShowTable(t::kTableInput);
+    const std::string gp01[2] = {typed("3381522.41"), typed("512384.90")};
+    const std::string gp02[3] = {typed("3381307.20"), typed("512660.31"), typed("41.56")};
+    for (int c = 0; c < 2; ++c) view.SetCellText(1, 6 + c, gp01[c]);
+    for (int c = 0; c < 3; ++c) view.SetCellText(2, 6 + c, gp02[c]);
+    view.m_nCoordDecimals = static_cast<int>(rng() % 7);
+    view.m_nHeightDecimals = static_cast<int>(rng() % 7);
+    view.OnCommand(table::ID_COMPUTE);
+    ASSERT_EQ(view.m_bComputed, 1);
+    const std::string store = dir.File("round" + std::to_string(round) + ".kzd");
+    messages.Clear();
+    Run(t::kKzdStore, store);
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{"控制点成果输出完成！"});
+    t::CKzdFile file;
+    ASSERT_TRUE(file.OpenForRead(store));
+    std::vector<std::string> v;
+    auto same = [](const std::string& text, double value) {
+      const auto back = platform::ReadNumber(text);
+      return back && std::memcmp(&*back, &value, sizeof value) == 0;
+    };
+    ASSERT_TRUE(file.FindPoint("GP01", v));
+    for (int c = 0; c < 2; ++c)
+      EXPECT_TRUE(same(v.at(static_cast<std::size_t>(c)), platform::ParseDouble(gp01[c]))) << gp01[c] << " stored as " << v[static_cast<std::size_t>(c)];
+    ASSERT_TRUE(file.FindPoint("GP02", v));
+    for (int c = 0; c < 3; ++c)
+      EXPECT_TRUE(same(v.at(static_cast<std::size_t>(c)), platform::ParseDouble(gp02[c]))) << gp02[c] << " stored as " << v[static_cast<std::size_t>(c)];
+    for (const CDxView::CUnit& u : view.m_arrUnit) {
+      if (u.knownPlane || u.planeIndex < 0 || u.name == "GP02") continue;
+      ASSERT_TRUE(file.FindPoint(u.name, v)) << u.name;
+      EXPECT_EQ(v.at(0), table::FormatDouble(u.x, std::max(4, view.m_nCoordDecimals), false)) << u.name;
+      EXPECT_EQ(v.at(1), table::FormatDouble(u.y, std::max(4, view.m_nCoordDecimals), false)) << u.name;
+      EXPECT_EQ(v.at(2), table::FormatDouble(u.h, std::max(4, view.m_nHeightDecimals), false)) << u.name;
+    }
+  }
 }

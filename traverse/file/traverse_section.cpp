@@ -21,10 +21,11 @@ namespace traverse {
 
 namespace {
 
-using platform::FormatFixed;
+using platform::FormatFixedExact;
 
 std::string I(int v) { return std::to_string(v); }
-std::string F(double v) { return FormatFixed(v, 6); }
+// "%f", or the digits a value needs beyond six decimals to read back as it was.
+std::string F(double v) { return FormatFixedExact(v, 6); }
 
 using app::BlankLineBreaks;
 using app::IsSectionBoundary;
@@ -299,7 +300,7 @@ std::vector<std::string> WriteTraverseSectionLines(const TraverseSectionData& d)
       "边长归算:" + I(s.m_bDistReduce),
       "边长归算高程面:" + F(s.m_dReduceHeight),
       "自定义椭球长半轴:" + F(s.m_dEllipA),
-      "自定义椭球扁率分母:" + FormatFixed(s.m_dEllipInvF, 11),
+      "自定义椭球扁率分母:" + FormatFixedExact(s.m_dEllipInvF, 11),
       "近似平差反算:" + I(s.m_bBackCompute),
       "显示改正后坐标增量:" + I(s.m_bShowCorrectedIncrements),
       "角度改正前坐标闭合差:" + I(s.m_bClosureBeforeAngleCorrection),

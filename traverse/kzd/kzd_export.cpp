@@ -1,9 +1,11 @@
 #include "traverse/kzd/kzd_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
 #include "platform/gbk.h"
+#include "platform/number.h"
 #include "platform/ports.h"
 #include "platform/services.h"
 #include "platform/textfile.h"
@@ -58,6 +60,11 @@ std::string KzdNumber(double value) {
   std::string s = survey::FormatNumber(value, 4);
   if (s == "-0.0000") s = "0.0000";
   return s;
+}
+
+std::string KzdStoredNumber(double value, bool known, int decimals) {
+  if (value == 0) value = 0;  // never "-0.0000"
+  return known ? platform::FormatFixedExact(value, 4) : survey::FormatNumber(value, std::max(4, decimals));
 }
 
 void CExportKzdForm::LoadProfile(platform::IProfile& p) {

@@ -90,4 +90,9 @@ bool WriteKzdExport(const CExportKzdForm& form, const std::vector<KzdExportPoint
 // "%.4f" without the user's locale, and never "-0.0000".
 std::string KzdNumber(double value);
 
+// A coordinate or height as the store keeps it, read back as the job had it: a known
+// (typed) one exactly, "%.4f" when that holds it; an adjusted one as the results
+// show it with `decimals`, never fewer than four.
+std::string KzdStoredNumber(double value, bool known, int decimals);
+
 }  // namespace traverse

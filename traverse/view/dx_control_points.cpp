@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string CoordText(double v) { return std::isfinite(v) ? traverse::KzdNumber(v) : std::string(); }
+std::string CoordText(double v, int known, int decimals) {
+  return std::isfinite(v) ? traverse::KzdStoredNumber(v, known != 0, decimals) : std::string();
+}
 
 }  // namespace
 
@@ -109,8 +111,10 @@ bool CDxView::StoreControlPoints(const std::string& path, int policy) {
       return false;
     }
     const bool plane = u.planeIndex >= 0, height = u.heightIndex >= 0;
-    const std::string line = u.name + "," + (plane ? CoordText(u.x) : "") + "," + (plane ? CoordText(u.y) : "") + "," +
-                             (height ? CoordText(u.h) : "") + "," + u.remark + "\n";
+    const std::string x = plane ? CoordText(u.x, u.knownPlane, m_nCoordDecimals) : "";
+    const std::string y = plane ? CoordText(u.y, u.knownPlane, m_nCoordDecimals) : "";
+    const std::string h = height ? CoordText(u.h, u.knownHeight, m_nHeightDecimals) : "";
+    const std::string line = u.name + "," + x + "," + y + "," + h + "," + u.remark + "\n";
     file.WritePoint(u.name, line);
   }
   return file.Close();
