@@ -89,7 +89,8 @@ grep -q 'quintar --compute .*network.qvt' "$ROOT/man.txt" || fail "the manual pa
 # ---- lintian ---------------------------------------------------------------------
 # No error, warning or note but its two description checks, which count words by the
 # blanks between them and so take a Chinese description for a single word.
-lintian --tag-display-limit 0 --display-info "$DEB" >"$ROOT/lintian.txt" 2>&1 || true
+# lintian keeps a cache in TMPDIR: the scratch root takes it away.
+TMPDIR="$ROOT" lintian --tag-display-limit 0 --display-info "$DEB" >"$ROOT/lintian.txt" 2>&1 || true
 cat "$ROOT/lintian.txt"
 allowed='^E: quintar: (description-too-short|description-synopsis-is-duplicated) '
 unexpected=$(grep -E '^[EWI]: ' "$ROOT/lintian.txt" | grep -Ev "$allowed" || true)
