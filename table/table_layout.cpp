@@ -493,6 +493,10 @@ std::pair<int, int> CTableView::PrintSpan(const CTableLayout& l) const {
   for (int k = 0; k < std::clamp(m_nLinesAbove, 0, 3); ++k)
     right = std::max(right, ItemLineEnd(m_header, 3 * k, W, l.cw));
   if (m_nLineBelow > 0) right = std::max(right, ItemLineEnd(m_header, 9, W, l.cw));
+  // The remark lines start after the first column and may run past the table.
+  if (m > 0 && static_cast<int>(l.right.size()) > 1)
+    for (int k = 1; k <= std::clamp(m_nSignLines, 0, 2); ++k)
+      right = std::max(right, l.right[1] + 10 + (platform::GbkWidth(m_sign[static_cast<std::size_t>(k)]) + 1) * l.cw);
   // The title is centred over the table in a font 4 pixels taller.
   const int title = platform::GbkWidth(m_strTitle) * (m_nFontHeight + 5) / 2;
   if (title > W) {
