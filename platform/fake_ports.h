@@ -39,6 +39,10 @@ class FakeMessagePort final : public IMessagePort {
   void SetWaitCursor(bool on) override { waitDepth += on ? 1 : -1; ++waitCalls; }
   // Lines of the message pane, kept apart from the boxes.
   void ShowNote(const std::string& line) override { notes.push_back(line); }
+  void ClearNotes() override {
+    notes.clear();
+    ++noteClears;
+  }
 
   // Answers for the next questions, in order.
   void Script(std::initializer_list<Answer> answers) { answers_.insert(answers_.end(), answers); }
@@ -65,7 +69,8 @@ class FakeMessagePort final : public IMessagePort {
   void Clear() { events.clear(); }
 
   std::vector<Event> events;
-  std::vector<std::string> notes;
+  std::vector<std::string> notes;  // since the last ClearNotes
+  int noteClears = 0;
   int waitDepth = 0;
   int waitCalls = 0;
 

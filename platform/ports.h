@@ -22,9 +22,11 @@ class IMessagePort {
   virtual void Beep() = 0;
   // Wait cursor on (true) and off (false) around long synchronous work.
   virtual void SetWaitCursor(bool on) = 0;
-  // One line in the frame's message pane: a finding that needs no answer and must
+  // One line in the frame's notes pane: a finding that needs no answer and must
   // not stop the user (no box). Ignored where there is no pane.
   virtual void ShowNote(const std::string& /*line*/) {}
+  // A new computation begins: the notes of the previous one no longer hold.
+  virtual void ClearNotes() {}
 };
 
 // The port in force; never null (a silent default answers No and does nothing).

@@ -449,3 +449,78 @@ TEST(DataSnoopingTest, ApproximateAdjustmentHasNoTests) {
   EXPECT_EQ(job.view.GetRowCount(), 0);
   EXPECT_EQ(job.view.GetSignatureText(1), "未作严密平差，没有观测值检验。");
 }
+
+// Observations in series share one |w|: every section of a levelling loop, the two
+// height differences of a point between two known ones. Whichever of them holds the
+// blunder, the note names them all; 1 km sections, 6 mm per km (三等), so σ of a
+// section is 6 mm and w = v / (6·√r).
+TEST(DataSnoopingTest, TiedResidualsAreAllNamed) {
+  using Rows = std::vector<std::vector<std::string>>;
+  auto row = [](const char* name, const char* dh, const char* h) {
+    std::vector<std::string> r(9);
+    r[0] = name;
+    r[3] = dh;
+    if (*dh) r[4] = "1000";
+    r[7] = h;
+    return r;
+  };
+  const std::string tail = "，其中可能含有粗差；检验无法区分这";
+  const struct Case {
+    const char* what;
+    Rows rows;
+    std::string note;
+  } cases[] = {
+      // 60 mm round the loop: v = −15 mm on each section, r = 1/4, w = 5.00.
+      {"loop, blunder in the second section",
+       {row("A", "1.000", "100.000"), row("P1", "2.060", ""), row("P2", "-0.500", ""), row("P3", "-2.500", ""),
+        row("A", "", "100.000")},
+       "A→P1 高差、P1→P2 高差、P2→P3 高差、P3→A 高差的标准化残差同为5.00（>3.29）" + tail +
+           "4个观测值，粗差可能在其中任何一个。"},
+      {"loop, blunder in the last section",
+       {row("A", "1.000", "100.000"), row("P1", "2.000", ""), row("P2", "-0.500", ""), row("P3", "-2.440", ""),
+        row("A", "", "100.000")},
+       "A→P1 高差、P1→P2 高差、P2→P3 高差、P3→A 高差的标准化残差同为5.00（>3.29）" + tail +
+           "4个观测值，粗差可能在其中任何一个。"},
+      // 40 mm between A and B: v = −20 mm on each, r = 1/2, w = 20 / (6·√0.5) = 4.71.
+      {"line through one point",
+       {row("A", "1.040", "100.000"), row("P", "2.000", ""), row("B", "", "103.000")},
+       "A→P 高差、P→B 高差的标准化残差同为4.71（>3.29）" + tail + "2个观测值，粗差可能在其中任何一个。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Job job;
+    job.view.ResetScheme();
+    job.view.m_nTraverseType = 3;
+    job.view.m_dHeightClosureCoef = 12.0;
+    job.view.SetInputRows(c.rows);
+    ASSERT_EQ(job.view.Compute(), 1) << (job.port.Messages().empty() ? "" : job.port.Messages()[0]);
+    ASSERT_EQ(job.port.notes.size(), 1u);
+    EXPECT_EQ(job.port.notes[0], c.note);
+  }
+}
+
+// Helmert's factors make σ̂0 = 1, so the global test cannot fail: the remark says so
+// instead of "通过"; without Helmert the same network gets its verdict.
+TEST(DataSnoopingTest, GlobalTestAfterHelmertGivesNoVerdict) {
+  const TypedNet s = HelmertGrid();
+  for (bool helmert : {true, false}) {
+    SCOPED_TRACE(helmert ? "Helmert" : "prior weights");
+    Job job;
+    RunJob(job, 3, s.rows, helmert, {1.5, 5.0, 5.0});
+    ASSERT_EQ(job.ok, 1);
+    const auto& g = job.view.m_planeTest;
+    EXPECT_EQ(g.helmert, helmert);
+    job.view.ShowTable(traverse::kTableObsTest);
+    const std::string line = job.view.GetSignatureText(1);
+    const std::string head = "平面：f=" + std::to_string(g.f) + "，σ0先验1.000，验后" +
+                             survey::FormatNumber(job.view.m_dSigma0Plane, 3);
+    if (helmert) {
+      EXPECT_EQ(g.passed, -1);
+      EXPECT_EQ(line, head + "，Helmert定权使验后σ0等于1，不作整体检验");
+    } else {
+      ASSERT_GE(g.passed, 0);
+      EXPECT_EQ(line.rfind(head + "，方差比", 0), 0u) << line;
+      EXPECT_NE(line.find(g.passed ? "]，通过" : "]，未通过"), std::string::npos) << line;
+    }
+  }
+}

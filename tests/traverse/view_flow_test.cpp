@@ -146,19 +146,21 @@ TEST_F(ViewFlowTest, ComputeRunsOnceFromTheInputTable) {
   EXPECT_NEAR(view.m_dFx, fx, 0.01);
   EXPECT_NEAR(view.m_dFy, fy, 0.01);
   const std::string line1 = view.GetSignatureText(1);
-  EXPECT_EQ(line1.rfind("fβ = ", 0), 0u) << line1;
-  // The closure pieces start on 20-byte columns (β counts two).
+  EXPECT_EQ(line1.rfind("fβ = 0.00\"  |fβ| < fβ允", 0), 0u) << line1;
+  // The angular items of both lines share one width (26 bytes and 3 blanks, β
+  // counting two); the closure pieces after them 20 bytes each.
   ASSERT_NE(line1.find("fx = "), std::string::npos) << line1;
-  EXPECT_EQ(platform::GbkWidth(line1.substr(0, line1.find("fx = "))), 20) << line1;
-  EXPECT_EQ(platform::GbkWidth(line1.substr(0, line1.find("fy = "))), 40) << line1;
+  EXPECT_EQ(platform::GbkWidth(line1.substr(0, line1.find("fx = "))), 29) << line1;
+  EXPECT_EQ(platform::GbkWidth(line1.substr(0, line1.find("fy = "))), 49) << line1;
   EXPECT_NE(line1.find("fs = 10.00mm"), std::string::npos) << line1;
   const std::string line2 = view.GetSignatureText(2);
   EXPECT_NEAR(view.m_dFs, 10.0, 0.01);
   const int k = static_cast<int>(sumD * 1000 / view.m_dFs);
   const std::string d = platform::FormatFixed(sumD, 3);
-  // 5 angles at the stations of a connecting traverse: 10" x sqrt(5); each piece padded
-  // to 20 bytes, "fβ允" and "ΣD" counting their Chinese and Greek letters twice.
-  EXPECT_EQ(line2, "fβ允 = 22.36\"" + std::string(6, ' ') + "ΣD = " + d + "m" +
+  // 5 angles at the stations of a connecting traverse: 10" x sqrt(5); the limit padded
+  // as its closure above, ΣD to 20 bytes, "fβ允" and "ΣD" counting their Chinese and
+  // Greek letters twice.
+  EXPECT_EQ(line2, "fβ允 = 22.36\"" + std::string(15, ' ') + "ΣD = " + d + "m" +
                        std::string(20 - (3 + 3 + d.size() + 1), ' ') + "1/K = 1/" + std::to_string(k) + " < 1/15000")
       << line2;
   // Moving between result tables reuses the results.
@@ -168,6 +170,73 @@ TEST_F(ViewFlowTest, ComputeRunsOnceFromTheInputTable) {
   // KZD keeps the orientation rows (they have coordinates): 7 rows.
   EXPECT_EQ(view.GetRowCount(), kN);
   EXPECT_EQ(view.CellText(3, 1), "P1");
+}
+
+// The connecting traverse with heights B 100 m … C 103 m levelled along the sides,
+// then a blunder planted in an angle, a side or a height difference: each closure
+// beside its limit in the remarks, and one note per closure over its limit, which
+// the next computation clears.
+TEST_F(ViewFlowTest, ClosuresAgainstTheirLimits) {
+  const double heights[kN] = {0, 100.000, 101.234, 99.876, 102.500, 103.000, 0};
+  struct Case {
+    const char* what;
+    double angleSec;  // added to the angle at P2
+    double sideM;     // added to the side P1-P2
+    double dhM;       // added to the height difference P1-P2
+    const char* angular;  // the closure's item in line 1 of the plane remark
+    bool relativeOver;
+    const char* height;  // the closure's item in line 1 of the height remark
+  };
+  const Case cases[] = {
+      {"within every limit", 0, 0, 0, "fβ = 0.00\"  |fβ| < fβ允", false, "Wh = 0.00mm  |Wh| < Wh允"},
+      {"angle 30\" off", 30, 0, 0, "fβ = 30.00\"  |fβ| > fβ允 超限", false, "Wh = 0.00mm  |Wh| < Wh允"},
+      {"side 0.2 m long", 0, 0.2, 0, "fβ = 0.00\"  |fβ| < fβ允", true, "Wh = 0.00mm  |Wh| < Wh允"},
+      {"height difference 30 mm off", 0, 0, -0.030, "fβ = 0.00\"  |fβ| < fβ允", false, "Wh = -30.00mm  |Wh| > Wh允 超限"},
+  };
+  view.m_bRigorous = 0;
+  double sumL = 0;
+  for (int i = 1; i <= kN - 3; ++i) sumL += Dist(kTruth[i], kTruth[i + 1]);
+  const std::string heightLimit = platform::FormatFixed(20.0 * std::sqrt(std::round(sumL * 1000) / 1e6), 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<std::string>> cells = ConnectingTraverseCells();
+    cells[3][2] = platform::FormatFixed(Dist(kTruth[3], kTruth[4]), 6);  // no side error of the fixture
+    double angle = Az(kTruth[3], kTruth[4]) - Az(kTruth[3], kTruth[2]);
+    if (angle < 0) angle += 2 * M_PI;
+    cells[3][1] = AngleText(angle + c.angleSec / 206264.806247096);
+    cells[2][2] = platform::FormatFixed(platform::ParseDouble(cells[2][2]) + c.sideM, 6);
+    for (int i = 1; i <= kN - 2; ++i) cells[i][7] = i == 1 || i == kN - 2 ? platform::FormatFixed(heights[i], 3) : "";
+    for (int i = 1; i <= kN - 3; ++i) {
+      cells[i][3] = platform::FormatFixed(heights[i + 1] - heights[i] + (i == 2 ? c.dhM : 0.0), 4);
+      cells[i][4] = platform::FormatFixed(Dist(kTruth[i], kTruth[i + 1]), 3);
+    }
+    const int clearsBefore = messages.noteClears;
+    ShowInput(cells);
+    view.OnCommand(table::ID_COMPUTE);
+    ASSERT_EQ(view.m_bComputed, 1);
+    EXPECT_EQ(messages.noteClears, clearsBefore + 1);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts()[0];
+
+    view.ShowTable("PMJSH");
+    const std::string p1 = view.GetSignatureText(1), p2 = view.GetSignatureText(2);
+    EXPECT_EQ(p1.rfind(c.angular, 0), 0u) << p1;
+    EXPECT_EQ(p2.rfind("fβ允 = 22.36\"", 0), 0u) << p2;
+    // The limit stands under its closure: the next items start in one column.
+    EXPECT_EQ(platform::GbkWidth(p1.substr(0, p1.find("fx = "))), platform::GbkWidth(p2.substr(0, p2.find("ΣD = "))));
+    const int k = view.m_nRelClosureK;
+    const std::string relative = "1/K = 1/" + std::to_string(k) + (c.relativeOver ? " > 1/15000 超限" : " < 1/15000");
+    EXPECT_EQ(p2.substr(p2.size() - relative.size()), relative) << p2;
+
+    view.ShowTable("GCHJSH");
+    EXPECT_EQ(view.GetSignatureText(1).rfind(c.height, 0), 0u) << view.GetSignatureText(1);
+    EXPECT_EQ(view.GetSignatureText(2), "Wh允 = " + heightLimit + "mm");
+
+    std::vector<std::string> notes;
+    if (c.angleSec) notes.push_back("方位角闭合差30.00″超限（限差22.36″）");
+    if (c.relativeOver) notes.push_back("导线全长相对闭合差1/" + std::to_string(k) + "超限（限差1/15000）");
+    if (c.dhM) notes.push_back("高程闭合差-30.00mm超限（限差" + heightLimit + "mm）");
+    EXPECT_EQ(messages.notes, notes);
+  }
 }
 
 TEST_F(ViewFlowTest, ResultTableBeforeComputingComputesFirst) {

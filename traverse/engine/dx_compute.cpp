@@ -91,6 +91,8 @@ int CTraverseJob::Compute() {
   platform::CProgress progress("正在计算...", true);
   // Nothing of a previous run may survive into this one.
   ResetResults();
+  // The notes on screen belong to the last computation; a stopped one leaves none.
+  platform::Messages().ClearNotes();
   ConfigureProjection();
 
   {
@@ -110,8 +112,8 @@ int CTraverseJob::Compute() {
   if (progress.Cancelled()) return 0;
   m_bComputed = 1;
   if (!m_strPlaneGross.empty()) Say(m_strPlaneGross);
-  // One line in the message pane, no box: the result is complete, only worth a look.
-  if (const std::string note = ObservationTestNote(); !note.empty()) platform::Messages().ShowNote(note);
+  // Lines in the notes pane, no box: the result is complete, only worth a look.
+  for (const std::string& note : ComputationNotes()) platform::Messages().ShowNote(note);
   if (m_bPlane) ComputeExtents();
   if (m_onComputed) m_onComputed(m_bPlane != 0);
   return 1;

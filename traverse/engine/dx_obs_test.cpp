@@ -8,6 +8,7 @@
 // has them in its selected inverse, so the test costs one pass over the rows.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/number.h"
 #include "survey/statistics.h"
@@ -103,13 +104,24 @@ std::string CTraverseJob::ObservationTestNote() const {
     for (const CObsTest& t : *list)
       if (t.mark == CObsTest::kGross && (!worst || std::fabs(t.w) > std::fabs(worst->w))) worst = &t;
   if (!worst) return std::string();
-  const int i = worst->row;
+  // Observations in series (the sections of a loop, the two height differences of
+  // a point between two known ones) share one residual pattern and so one |w|:
+  // naming only the first would point at a section that may well be sound.
+  const std::string shown = survey::FormatNumber(std::fabs(worst->w), 2);
+  std::vector<const CObsTest*> tied;
+  for (const auto* list : {&m_arrPlaneTest, &m_arrHeightTest})
+    for (const CObsTest& t : *list)
+      if (t.hasW && survey::FormatNumber(std::fabs(t.w), 2) == shown) tied.push_back(&t);
   auto name = [&](int r) { return r >= 0 && r < static_cast<int>(m_arrUnit.size()) ? m_arrUnit[r].name : std::string(); };
-  std::string what;
-  if (worst->kind == CObsTest::kAngle)
-    what = name(i) + " 角度(" + name(i - 1) + "→" + name(i + 1) + ")";
-  else
-    what = name(i) + "→" + name(i + 1) + (worst->kind == CObsTest::kSide ? " 边长" : " 高差");
-  return Format("%s的标准化残差为%s（>%s），可能含有粗差。", what, survey::FormatNumber(std::fabs(worst->w), 2),
-                survey::FormatNumber(survey::kSnoopingCritical, 2));
+  auto what = [&](const CObsTest& t) {
+    const int i = t.row;
+    if (t.kind == CObsTest::kAngle) return name(i) + " 角度(" + name(i - 1) + "→" + name(i + 1) + ")";
+    return name(i) + "→" + name(i + 1) + (t.kind == CObsTest::kSide ? " 边长" : " 高差");
+  };
+  const std::string limit = survey::FormatNumber(survey::kSnoopingCritical, 2);
+  if (tied.size() <= 1) return Format("%s的标准化残差为%s（>%s），可能含有粗差。", what(*worst), shown, limit);
+  std::string names;
+  for (const CObsTest* t : tied) names += (names.empty() ? "" : "、") + what(*t);
+  return Format("%s的标准化残差同为%s（>%s），其中可能含有粗差；检验无法区分这%d个观测值，粗差可能在其中任何一个。", names,
+                shown, limit, static_cast<int>(tied.size()));
 }

@@ -381,6 +381,11 @@ int CTraverseJob::AdjustPlaneRigorous() {
     platform::CProgressWindow part(0.95, 1.0);
     TestPlaneObservations();
   }
+  // The weights were rescaled until σ̂0 = 1: the global test has nothing left to test.
+  if (helmert) {
+    m_planeTest.helmert = true;
+    m_planeTest.passed = -1;
+  }
   // The result stays for the user to look into, with the worst observation named.
   if (m_nAngleCount + m_nSideCount - 2 * nUnknown > 0) m_strPlaneGross = GrossResidualMessage(*this, m_arrPlaneTest);
   return 1;

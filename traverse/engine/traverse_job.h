@@ -165,6 +165,22 @@ class CTraverseJob : public SchemeValues {
     double ratio = 0;          // σ̂0² / σ_prior²
     double lower = 0, upper = 0;  // χ²(f)/f at 2.5 % and 97.5 %
     int passed = -1;           // 1 passed, 0 failed, −1 not tested (f ≤ 0 or no prior)
+    // The groups were weighted by Helmert's variance components: σ̂0 = 1 by
+    // construction, so the ratio says nothing and passed stays −1.
+    bool helmert = false;
+  };
+
+  // A closure of the last computation beside its limit from the scheme. Values and
+  // limits as the tables print them: seconds and mm to 2 decimals (compared as
+  // printed, so a table never shows "30.00" over "30.00"), the relative closure by
+  // its denominator (over when smaller than the limit's).
+  struct CClosureCheck {
+    enum Kind { kAngular = 0, kRelative = 1, kHeight = 2 };
+    int kind = kAngular;
+    double value = 0;  // fβ (s, signed), the 1/T or 1/K denominator, Wh (mm, signed)
+    double limit = 0;  // s, denominator, mm
+    int relation = 0;  // |value| against the limit: −1 within, 0 equal, 1 over
+    bool Over() const { return relation > 0; }
   };
 
   enum PointKind { kNoPoint = 0, kKnownPoint = 1, kUnknownPoint = 2 };
@@ -236,7 +252,23 @@ class CTraverseJob : public SchemeValues {
   CGlobalTest m_planeTest, m_heightTest;
   // The line naming the observation with the largest |w| beyond the limit ("" none);
   // Compute writes it into the message pane.
+  // Several observations whose |w| ties with the largest to the printed digits
+  // are all named: the test cannot tell which of them holds the blunder.
   std::string ObservationTestNote() const;
+  // The closures of the last computation that have a limit in the scheme: the
+  // angular closure (type 0), the relative closure and the height closure (types 0
+  // and 1), in that order. Types 2 to 5 have none (the scheme sets no limit for them).
+  std::vector<CClosureCheck> ClosureChecks() const;
+  // Angular limit (s): the azimuth coefficient × √(angles of the figure).
+  double AngularClosureLimit() const;
+  // Height limit (mm) from the closure coefficient and the summed weights.
+  double HeightClosureLimit() const;
+  // Whether the relative closure is 1/T (observed angles) rather than 1/K.
+  bool RelativeClosureBeforeAngleCorrection() const { return m_nTraverseType == 1 || m_bClosureBeforeAngleCorrection; }
+  // What a finished computation leaves for the user to look at, no answer needed:
+  // each closure over its limit, then the observation-test note. Compute hands
+  // them to the message port after clearing the previous computation's.
+  std::vector<std::string> ComputationNotes() const;
   // The prior unit-weight RMS of the height network (mm per unit of its weights): the
   // closure coefficient is twice the RMS per km (or per station); 0 when it is not set.
   double HeightPriorSigma() const;

@@ -60,52 +60,67 @@ bool IsClosedLoop(const CDxView& v) {
   return u.size() >= 3 && !u[2].name.empty() && u.back().name == u[2].name;
 }
 
+using Check = traverse::CTraverseJob::CClosureCheck;
+
+// The check of one kind among the computation's, or none.
+const Check* FindCheck(const std::vector<Check>& checks, int kind) {
+  for (const Check& c : checks)
+    if (c.kind == kind) return &c;
+  return nullptr;
+}
+
+// "|fβ| < fβ允", "|Wh| = Wh允" or "|fβ| > fβ允 超限": the closure against its limit,
+// which the other remark line prints.
+std::string AgainstLimit(const std::string& name, const Check& c) {
+  const char* rel = c.relation < 0 ? " < " : c.relation == 0 ? " = " : " > ";
+  return "|" + name + "|" + rel + name + "允" + (c.Over() ? " 超限" : "");
+}
+
 // Remark of the plane computation table of closed/connecting (type 0) and
 // no-orientation (type 1) traverses.
 void SetPlaneRemark(CDxView& v) {
   const int type = v.m_nTraverseType;
-  const bool before = v.m_bClosureBeforeAngleCorrection != 0;
-  const std::string p = type == 0 && !before ? "fβ" : "Wa";
+  const bool wCase = v.RelativeClosureBeforeAngleCorrection();
+  const std::string p = type == 0 && !wCase ? "fβ" : "Wa";
   const int w = type == 0 ? 20 : 25;
-  const bool wCase = type == 1 || before;
+  const std::vector<Check> checks = v.ClosureChecks();
   std::string line1, line2;
-  if (type == 0) line1 = PadGbk(p + " = " + Fixed(v.m_dFBeta, 2) + "\"   ", 20);
+  if (type == 0) {
+    std::string closure = p + " = " + Fixed(v.m_dFBeta, 2) + "\"";
+    if (const Check* c = FindCheck(checks, Check::kAngular)) closure += "  " + AgainstLimit(p, *c);
+    const std::string limit = p + "允 = " + Fixed(v.AngularClosureLimit(), 2) + "\"";
+    // Both items one width, so that the columns after them stay aligned.
+    const int width = std::max({20, platform::GbkWidth(closure) + 3, platform::GbkWidth(limit) + 3});
+    line1 = PadGbk(closure, width);
+    line2 = PadGbk(limit, width);
+  }
   if (wCase)
     line1 += PadGbk("Wx = " + Fixed(v.m_dWx, 2) + "mm   ", w) + PadGbk("Wy = " + Fixed(v.m_dWy, 2) + "mm   ", w) +
              "Ws = " + Fixed(v.m_dWs, 2) + "mm";
   else
     line1 += PadGbk("fx = " + Fixed(v.m_dFx, 2) + "mm   ", w) + PadGbk("fy = " + Fixed(v.m_dFy, 2) + "mm   ", w) +
              "fs = " + Fixed(v.m_dFs, 2) + "mm";
-  if (type == 0) {
-    int n = v.m_nAngleCount - (IsClosedLoop(v) ? 1 : 0);
-    if (n < 0) n = 0;
-    line2 = PadGbk(p + "允 = " + Fixed(v.m_dAzClosureCoef * std::sqrt(static_cast<double>(n)), 2) + "\"   ", 20);
-  }
   line2 += PadGbk("ΣD = " + Fixed(v.m_dSumD, 3) + "m   ", w);
   const int den = wCase ? v.m_nRelClosureT : v.m_nRelClosureK;
   line2 += (wCase ? "1/T = 1/" : "1/K = 1/") + CDxView::RelClosureText(den);
   line2 += den > v.m_nRelClosureLimit ? " < " : den == v.m_nRelClosureLimit ? " = " : " > ";
   line2 += "1/" + std::to_string(v.m_nRelClosureLimit);
+  if (const Check* c = FindCheck(checks, Check::kRelative); c && c->Over()) line2 += " 超限";
   v.SetSignatureTexts(2, "备注", line1, line2);
 }
 
 // Remark of the height computation table of types 0 and 1.
 void SetHeightRemark(CDxView& v) {
-  const double s = v.m_dSumWeight, k = v.m_dHeightClosureCoef;
-  const std::string wh = "Wh = " + Fixed(v.m_dWh, 2) + "mm       ";
+  const double s = v.m_dSumWeight;
+  std::string wh = "Wh = " + Fixed(v.m_dWh, 2) + "mm";
+  const std::vector<Check> checks = v.ClosureChecks();
+  if (const Check* c = FindCheck(checks, Check::kHeight)) wh += "  " + AgainstLimit("Wh", *c);
+  wh += "       ";
   std::string line1;
-  double limit = 0;
-  if (v.m_nLevelWeight == 1) {
-    line1 = wh + "总测站数 = " + Fixed(s, 0);
-    limit = std::sqrt(std::max(s, 0.0)) * k;
-  } else if (v.m_nDistUnit == 1) {
-    line1 = wh + "ΣD = " + Fixed(s, 3) + "km";
-    limit = std::sqrt(std::max(s, 0.0)) * k;
-  } else {
-    line1 = wh + "ΣD = " + Fixed(s, 1) + "m";
-    limit = std::sqrt(std::max(s, 0.0) / 1000.0) * k;
-  }
-  v.SetSignatureTexts(2, "备注", line1, "Wh允 = " + survey::FormatNumber(limit, 2) + "mm");
+  if (v.m_nLevelWeight == 1) line1 = wh + "总测站数 = " + Fixed(s, 0);
+  else if (v.m_nDistUnit == 1) line1 = wh + "ΣD = " + Fixed(s, 3) + "km";
+  else line1 = wh + "ΣD = " + Fixed(s, 1) + "m";
+  v.SetSignatureTexts(2, "备注", line1, "Wh允 = " + survey::FormatNumber(v.HeightClosureLimit(), 2) + "mm");
 }
 
 // Remark of the precision table; a σ below 0 (no redundancy, or no rigorous
@@ -190,6 +205,8 @@ std::string GlobalTestLine(const CDxView& v, const traverse::CTraverseJob::CGlob
   if (!(g.sigma0Prior > 0)) return line + "，高程闭合差限差为0，无先验中误差，不作检验";
   line += "，σ0先验" + Fixed(g.sigma0Prior * scale, decimals) + unit;
   if (g.sigma0 >= 0) line += "，验后" + Fixed(g.sigma0 * scale, decimals) + unit;
+  // Helmert's factors rescale the weights until σ̂0 is 1: a verdict could not fail.
+  if (g.helmert) return line + "，Helmert定权使验后σ0等于1，不作整体检验";
   if (g.passed < 0) return line;
   return line + "，方差比" + Fixed(g.ratio, 3) + "，95%界限[" + Fixed(g.lower, 3) + "," + Fixed(g.upper, 3) + "]，" +
          (g.passed ? "通过" : "未通过");
