@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -76,19 +77,14 @@ QWidget* EmptyPane(int id) {
   return w;
 }
 
-// CLBView: the message pane the frame creates and never shows.
-QWidget* MakeMessagePane(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  auto* lay = new QVBoxLayout(w);
-  auto* tabs = new QTabWidget(w);
-  for (const char* t : {"实时提示", "错误报告", "数据统计"}) tabs->addTab(new QWidget, QString::fromUtf8(t));
-  auto* edit = new QPlainTextEdit(w);
+// CLBView: the notes pane. What the last computation found that needs no answer
+// (closures over their limits, a probable blunder) stays here until the next one.
+QPlainTextEdit* MakeMessagePane(QWidget* parent) {
+  auto* edit = new QPlainTextEdit(parent);
   edit->setObjectName(QStringLiteral("messagePaneText"));
   edit->setReadOnly(true);
-  lay->addWidget(tabs);
-  lay->addWidget(edit);
-  w->hide();
-  return w;
+  edit->setPlaceholderText(QString::fromUtf8("没有提示。"));
+  return edit;
 }
 
 bool IsEditWidget(QWidget* w) {
@@ -184,13 +180,41 @@ bool CMainFrame::BuildClient() {
   connect(navPane_, &NavPane::enterView, this, [this] {
     if (QWidget* w = right_ ? right_->currentWidget() : nullptr) w->setFocus(Qt::OtherFocusReason);
   });
-  msgView_ = MakeMessagePane(this);
-  // Findings of a computation that need no answer: a line in the pane, and in the
-  // status bar, which is what is on screen.
-  table_ui::SetNoteSink([this](const QString& line) {
-    if (auto* edit = msgView_->findChild<QPlainTextEdit*>(QStringLiteral("messagePaneText"))) edit->appendPlainText(line);
-    statusBar()->showMessage(line);
-  });
+  // Findings of a computation that need no answer: lines in the notes pane, which
+  // opens by itself, and the first of them in the status bar. A status tip (a menu
+  // opened) hides that line only while it is shown.
+  msgDock_ = new QDockWidget(QString::fromUtf8("提示"), this);
+  msgDock_->setObjectName(QStringLiteral("messagePane1002"));
+  msgDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  msgView_ = MakeMessagePane(msgDock_);
+  msgDock_->setWidget(msgView_);
+  addDockWidget(Qt::BottomDockWidgetArea, msgDock_);
+  msgDock_->hide();
+  noteLabel_ = new QLabel(this);
+  noteLabel_->setObjectName(QStringLiteral("noteLabel"));
+  table_ui::SetNoteSink(
+      [this](const QString& line) {
+        msgView_->appendPlainText(line);
+        ++noteCount_;
+        if (noteCount_ == 1) noteLabel_->setText(line);
+        else noteLabel_->setText(QString::fromUtf8("%1（另有%2条，见提示窗口）").arg(msgView_->document()->firstBlock().text()).arg(noteCount_ - 1));
+        noteLabel_->show();
+        statusBar()->clearMessage();
+        if (!msgDock_->isVisible()) {
+          msgDock_->show();
+          // A few lines high: the table stays the main thing on screen.
+          if (!notesSized_) resizeDocks({msgDock_}, {g_nRowHeight * 5}, Qt::Vertical);
+          notesSized_ = true;
+        }
+        msgDock_->raise();
+      },
+      [this] {
+        msgView_->clear();
+        msgView_->setPlaceholderText(QString::fromUtf8("最近一次计算没有提示。"));
+        noteCount_ = 0;
+        noteLabel_->clear();
+        noteLabel_->hide();
+      });
   right_ = new QStackedWidget(m_wndSplitter);
   for (int id : {app::kRecordsViewId, app::kTraverseViewId, app::kToolsViewId, app::kHelpViewId, app::kDrawViewId}) {
     ViewPlug plug;
@@ -296,6 +320,10 @@ void CMainFrame::BuildMenus() {
   sb->setCheckable(true);
   sb->setChecked(true);
   connect(sb, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+  QAction* notes = msgDock_->toggleViewAction();
+  notes->setText(T("提示窗口(&M)"));
+  m->addAction(notes);
+  actions_[kViewNotesCommand] = notes;
   Act(m, T("默认布局"), platform::ID_VIEW_DEFAULT_LAYOUT, [this] { OnViewDefaultLayout(); });
   Act(m, T("隐藏左边窗口"), platform::ID_VIEW_HIDE_LEFT, [this] { OnHideLeftPane(); });
   QMenu* fonts = m->addMenu(T("字体高度"));
@@ -386,6 +414,9 @@ void CMainFrame::BuildStatusBar() {
     l->setFrameShape(QFrame::StyledPanel);
     bar->addPermanentWidget(l);
   }
+  noteLabel_->setParent(bar);
+  noteLabel_->hide();
+  bar->addWidget(noteLabel_, 1);
   bar->showMessage(QString::fromUtf8("就绪"));
 }
 
@@ -486,6 +517,7 @@ void CMainFrame::SetFontHeight(int pt) {
   OnViewDefaultLayout();
   statusBar()->setFont(g_fontUI);
   menuBar()->setFont(g_fontUI);
+  if (msgDock_) msgDock_->setFont(g_fontUI);
   if (m_wndFontCombo) {
     QSignalBlocker block(m_wndFontCombo);
     m_wndFontCombo->setCurrentIndex(app::FontComboIndex(g_nFontPt));

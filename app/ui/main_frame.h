@@ -18,6 +18,8 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
+class QPlainTextEdit;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -120,6 +122,9 @@ class CMainFrame : public QMainWindow, public app::IViewSwitch, public table::IT
   const std::vector<CCusProg>& CustomPrograms() const { return m_arrCusProg; }
   QAction* FontAction(int pt) const;
   QAction* Action(int id) const;  // a menu command by id (57607 print, ...)
+  // 视图 → 提示窗口: shows or hides the notes pane.
+  static constexpr int kViewNotesCommand = 32783;
+  QDockWidget* NotesPane() const { return msgDock_; }
 
   static constexpr int kRightViewAtStart = app::kTraverseViewId;
 
@@ -157,7 +162,11 @@ class CMainFrame : public QMainWindow, public app::IViewSwitch, public table::IT
   CFlatSplitterWnd* m_wndSplitter = nullptr;
   NavPane* navPane_ = nullptr;
   QStackedWidget* right_ = nullptr;
-  QWidget* msgView_ = nullptr;
+  QDockWidget* msgDock_ = nullptr;  // the notes pane (view 1002)
+  QPlainTextEdit* msgView_ = nullptr;
+  QLabel* noteLabel_ = nullptr;     // the first note in the status bar
+  int noteCount_ = 0;
+  bool notesSized_ = false;         // the pane got its first height
   QToolBar* m_wndToolBar = nullptr;
   QComboBox* m_wndFontCombo = nullptr;
   QLabel* m_wndFontLabel = nullptr;

@@ -82,10 +82,22 @@ std::function<void(const QString&)>& NoteSink() {
   return sink;
 }
 
-void SetNoteSink(std::function<void(const QString&)> sink) { NoteSink() = std::move(sink); }
+std::function<void()>& NoteClear() {
+  static std::function<void()> clear;
+  return clear;
+}
+
+void SetNoteSink(std::function<void(const QString&)> sink, std::function<void()> clear) {
+  NoteSink() = std::move(sink);
+  NoteClear() = std::move(clear);
+}
 
 void QtMessagePort::ShowNote(const std::string& line) {
   if (NoteSink()) NoteSink()(Q(line));
+}
+
+void QtMessagePort::ClearNotes() {
+  if (NoteClear()) NoteClear()();
 }
 
 void QtMessagePort::Beep() { QApplication::beep(); }

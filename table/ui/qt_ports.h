@@ -23,13 +23,15 @@ class QtMessagePort final : public platform::IMessagePort {
   void SetWaitCursor(bool on) override;
   // Hands the line to the sink the frame installed (SetNoteSink); dropped without one.
   void ShowNote(const std::string& line) override;
+  void ClearNotes() override;
 
  private:
   int waitDepth_ = 0;
 };
 
-// Where the notes of the message port go: the frame's message pane.
-void SetNoteSink(std::function<void(const QString&)> sink);
+// Where the notes of the message port go: the frame's notes pane. `clear` empties
+// it when a computation begins.
+void SetNoteSink(std::function<void(const QString&)> sink, std::function<void()> clear = {});
 
 class QtClipboard final : public platform::IClipboard {
  public:

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -256,18 +257,52 @@ TEST_F(FrameTest, StartWithJobOnTheCommandLine) {
 
 namespace {
 
-TEST_F(FrameTest, NotesGoToTheMessagePaneAndTheStatusBar) {
+// The notes of a computation open the notes pane by themselves and stay in the
+// status bar while menus come and go; the next computation starts them afresh, and
+// 视图 → 提示窗口 brings the pane back after it was closed.
+TEST_F(FrameTest, NotesPaneKeepsTheLastComputationsNotes) {
   app::CVornDoc doc;
   app_ui::CMainFrame frame(doc);
   ASSERT_TRUE(frame.Create());
+  frame.show();
   table_ui::QtMessagePort port;
-  const std::string line = "D2→D3 边长的标准化残差为5.12（>3.29），可能含有粗差。";
-  port.ShowNote(line);
-  port.ShowNote(line);
   auto* pane = frame.findChild<QPlainTextEdit*>(QStringLiteral("messagePaneText"));
+  auto* label = frame.findChild<QLabel*>(QStringLiteral("noteLabel"));
   ASSERT_NE(pane, nullptr);
-  EXPECT_EQ(table_ui::S(pane->toPlainText()), line + "\n" + line);
-  EXPECT_EQ(table_ui::S(frame.statusBar()->currentMessage()), line);
+  ASSERT_NE(label, nullptr);
+  QDockWidget* dock = frame.NotesPane();
+  EXPECT_FALSE(dock->isVisible()) << "no notes yet";
+
+  const std::string blunder = "P1→P2 高差的标准化残差为5.20（>3.29），可能含有粗差。";
+  const std::string closure = "高程闭合差30.00mm超限（限差17.89mm）";
+  port.ClearNotes();
+  port.ShowNote(closure);
+  port.ShowNote(blunder);
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_EQ(table_ui::S(pane->toPlainText()), closure + "\n" + blunder);
+  EXPECT_EQ(table_ui::S(label->text()), closure + "（另有1条，见提示窗口）");
+  EXPECT_TRUE(label->isVisible());
+  // A menu's status tip covers the line only while it is shown.
+  frame.statusBar()->showMessage(QStringLiteral("打开一个新文档"));
+  frame.statusBar()->clearMessage();
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(table_ui::S(label->text()), closure + "（另有1条，见提示窗口）");
+
+  // Closed by the user, back from the 视图 menu with the same lines.
+  dock->close();
+  QAction* show = frame.Action(app_ui::CMainFrame::kViewNotesCommand);
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(table_ui::S(show->text()), "提示窗口(&M)");
+  EXPECT_FALSE(show->isChecked());
+  show->trigger();
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_EQ(table_ui::S(pane->toPlainText()), closure + "\n" + blunder);
+
+  // A clean computation: nothing of the last one is left.
+  port.ClearNotes();
+  EXPECT_EQ(table_ui::S(pane->toPlainText()), "");
+  EXPECT_EQ(table_ui::S(label->text()), "");
+  EXPECT_FALSE(label->isVisible());
   EXPECT_TRUE(msg.Texts().empty());
 }
 
