@@ -86,6 +86,11 @@ class StreamMessagePort final : public platform::IMessagePort {
   }
   void Beep() override {}
   void SetWaitCursor(bool) override {}
+  // The window's notes pane: what it would show after the computation.
+  void ShowNote(const std::string& line) override {
+    err_ << "注意：" << line << "\n";
+    err_.flush();
+  }
 
   bool answerYes = false;
   int shown = 0;

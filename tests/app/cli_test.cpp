@@ -180,6 +180,32 @@ TEST_F(CommandLineTest, ExitStatusSaysWhatBecameOfTheJob) {
   }
 }
 
+// What the window's notes pane shows after 计算 reaches standard error, one line a
+// note, and the job still counts as computed; a clean job says nothing.
+TEST_F(CommandLineTest, NotesOfTheComputationGoToStandardError) {
+  // 30″ added to the angle at D2 of the closed traverse.
+  std::string blunder = Bytes(Example("closed-traverse.qvt"));
+  blunder.replace(blunder.find("D2,262 22 07.2,"), 15, "D2,262 22 37.2,");
+  WriteBytes(Path("blunder.qvt"), blunder);
+  const struct {
+    const char* what;
+    std::string job;
+    std::string err;
+  } cases[] = {
+      {"blundered", Path("blunder.qvt"),
+       "注意：方位角闭合差30.30″超限（限差24.49″）\n"
+       "注意：D2 角度(D1→D3)的标准化残差为4.26（>3.29），可能含有粗差。\n"},
+      {"clean", Job("closed-traverse.qvt"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = Quintar(Args({"--compute", c.job, "--table", "PMJSH", "--format", "csv", "--output", "-"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find(c.err.empty() ? "|fβ| < fβ允" : "|fβ| > fβ允 超限"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(CommandLineTest, TableOnStandardOutputIsTheFileInUtf8) {
   const std::string job = Job("network.qvt");
   for (const char* format : {"csv", "txt"}) {
