@@ -450,17 +450,17 @@ TEST(DataSnoopingTest, ApproximateAdjustmentHasNoTests) {
   EXPECT_EQ(job.view.GetSignatureText(1), "未作严密平差，没有观测值检验。");
 }
 
-// Observations in series share one |w|: every section of a levelling loop, the two
-// height differences of a point between two known ones. Whichever of them holds the
+// Observations in series share one |w|: every section of a levelling loop, the
+// sections of a line between two known points, whatever their lengths. Whichever of them holds the
 // blunder, the note names them all; 1 km sections, 6 mm per km (三等), so σ of a
 // section is 6 mm and w = v / (6·√r).
 TEST(DataSnoopingTest, TiedResidualsAreAllNamed) {
   using Rows = std::vector<std::vector<std::string>>;
-  auto row = [](const char* name, const char* dh, const char* h) {
+  auto row = [](const char* name, const char* dh, const char* h, const char* length = "1000") {
     std::vector<std::string> r(9);
     r[0] = name;
     r[3] = dh;
-    if (*dh) r[4] = "1000";
+    if (*dh) r[4] = length;
     r[7] = h;
     return r;
   };
@@ -485,6 +485,12 @@ TEST(DataSnoopingTest, TiedResidualsAreAllNamed) {
       {"line through one point",
        {row("A", "1.040", "100.000"), row("P", "2.000", ""), row("B", "", "103.000")},
        "A→P 高差、P→B 高差的标准化残差同为4.71（>3.29）" + tail + "2个观测值，粗差可能在其中任何一个。"},
+      // Sections of 0.5, 1 and 1.5 km in series: v and its σ both go with the length,
+      // so w = 60 / (6·√3) = 5.77 on each.
+      {"line of unequal sections",
+       {row("A", "1.000", "100.000", "500"), row("P1", "2.060", "", "1000"), row("P2", "-0.500", "", "1500"),
+        row("B", "", "102.500")},
+       "A→P1 高差、P1→P2 高差、P2→B 高差的标准化残差同为5.77（>3.29）" + tail + "3个观测值，粗差可能在其中任何一个。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
