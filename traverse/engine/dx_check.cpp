@@ -219,6 +219,26 @@ CTraverseJob::PointKind CTraverseJob::GetPointH(int row, double* h) const {
   return kUnknownPoint;
 }
 
+CTraverseJob::ObservedParts CTraverseJob::Observed() const {
+  // Blanks are no observation (the check trims the texts before it asks).
+  auto has = [](const std::string& text) { return text.find_first_not_of(" \t\r\n") != std::string::npos; };
+  ObservedParts parts;
+  const int type = m_nTraverseType;
+  for (std::size_t i = 0; i + 1 < m_arrUnit.size(); ++i) {
+    const CUnit& u = m_arrUnit[i];
+    if (type == 4) {
+      parts.plane = parts.plane || has(u.obsXText) || has(u.obsYText);
+      parts.height = parts.height || has(u.obsHText);
+    } else if (type == 5) {
+      parts.height = parts.height || has(u.backsightText);
+    } else {
+      parts.plane = parts.plane || has(u.angleText) || has(u.distanceText);
+      parts.height = parts.height || has(u.dhText);
+    }
+  }
+  return parts;
+}
+
 int CTraverseJob::ParseAndCheckInput() {
   m_arrKnownPd.clear();
   m_arrUnknownPd.clear();
@@ -243,18 +263,9 @@ int CTraverseJob::ParseAndCheckInput() {
 
   const int type = m_nTraverseType;
   const int n = static_cast<int>(m_arrUnit.size());
-  for (int i = 0; i + 1 < n; ++i) {
-    const CUnit& u = m_arrUnit[static_cast<std::size_t>(i)];
-    if (type == 4) {
-      if (!u.obsXText.empty() || !u.obsYText.empty()) m_bPlane = 1;
-      if (!u.obsHText.empty()) m_bHeight = 1;
-    } else if (type == 5) {
-      if (!u.backsightText.empty()) m_bHeight = 1;
-    } else {
-      if (!u.angleText.empty() || !u.distanceText.empty()) m_bPlane = 1;
-      if (!u.dhText.empty()) m_bHeight = 1;
-    }
-  }
+  const ObservedParts parts = Observed();
+  m_bPlane = parts.plane;
+  m_bHeight = parts.height;
   if (!m_bPlane && !m_bHeight) {
     Say("无计算内容！");
     return 0;

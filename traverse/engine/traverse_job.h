@@ -301,6 +301,15 @@ class CTraverseJob : public SchemeValues {
   virtual int DhTextDecimals() const { return 3; }
 
   // ---- checks (rows and point lists) -------------------------------------
+  // Which parts the rows observe, by the traverse type: plane (angles or sides;
+  // observed coordinates) and height (height differences; observed heights;
+  // backsights), on any row before the last. Neither is "无计算内容！": a job of
+  // names and known points waiting for the field books.
+  struct ObservedParts {
+    bool plane = false, height = false;
+    bool any() const { return plane || height; }
+  };
+  ObservedParts Observed() const;
   int ParseAndCheckInput();
   // The numbers of a row (0-based) are numbers: 0 after one message naming the field.
   int CheckRowNumbers(int row);

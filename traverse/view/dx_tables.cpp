@@ -387,6 +387,21 @@ void TrimEndRows(CDxView& v) {
 
 }  // namespace
 
+bool CDxView::ResultTableHasRows(const std::string& code) const {
+  if (!m_bComputed || code == traverse::kTableInput) return false;
+  const int type = m_nTraverseType;
+  if (code == traverse::kTablePlane) return type == 4 ? m_bPlane || m_bHeight : m_bPlane;
+  if (code == traverse::kTableHeight) return m_bHeight && type != 4;
+  if (code == traverse::kTableObsTest) return !m_arrPlaneTest.empty() || !m_arrHeightTest.empty();
+  if (code == traverse::kTableErrorSearch) return !m_arrSeekErr.empty();
+  if (code.rfind(traverse::kTableCustomPrefix, 0) == 0) {
+    const int i = platform::ParseInt(code.substr(std::char_traits<char>::length(traverse::kTableCustomPrefix)));
+    return i >= 0 && i < static_cast<int>(m_cusTables.size()) && !m_cusTables[static_cast<std::size_t>(i)].codes.empty();
+  }
+  // The control-point, results and precision tables: a row per point.
+  return !m_arrUnit.empty();
+}
+
 void CDxView::ShowTable(const std::string& code) {
   CommandScope scope(*this);
   if (TableCode == traverse::kTableInput && GetRowCount() >= 1) SaveInputTable();

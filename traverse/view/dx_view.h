@@ -65,6 +65,11 @@ class CDxView : public CTableView, public traverse::CTraverseJob {
   // g_nCharHeight); both re-lay out the bar.
   void LayoutBar() override;
   void ShowTable(const std::string& code);
+  // Whether ShowTable(code) of a result table shows rows, without building it (a
+  // table of 200,000 rows takes a while): false before a computation, and for the
+  // plane or height table of a job without such observations, the observation tests
+  // of an approximate adjustment, an error search that found nothing to search.
+  bool ResultTableHasRows(const std::string& code) const;
   void SetColumnByCode(int col, const std::string& code);
   int SetupTraverseInputTable();
   int SetupCoordTraverseInputTable();
