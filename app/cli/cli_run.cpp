@@ -3,14 +3,20 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/doc.h"
@@ -202,6 +208,71 @@ class DefaultExportDialogs final : public table::IExportDialogs {
   std::set<CTableView*> excelViews, wordViews;
 };
 
+// ---- the job file, never an output -----------------------------------------------------
+
+// A file as the system knows it, whatever name reached it (a link, "..", another
+// hard link, /proc/self/fd/N).
+struct FileId {
+  bool known = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId& o) const { return known && o.known && dev == o.dev && ino == o.ino; }
+};
+
+FileId IdOf(const struct stat& st) { return {true, st.st_dev, st.st_ino}; }
+
+FileId IdOfPath(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? IdOf(st) : FileId{};
+}
+
+// The path a name leads to: links and ".." resolved as far as the path exists.
+std::string ResolvedPath(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? std::string() : p.lexically_normal().string();
+}
+
+// The job as it was named; an output is refused when it is the same file, or when
+// it does not exist yet but its name resolves to the job's.
+class JobFile {
+ public:
+  explicit JobFile(const std::string& path) : id_(IdOfPath(path)), resolved_(ResolvedPath(path)) {}
+
+  bool Is(const std::string& output) const {
+    const FileId id = IdOfPath(output);
+    if (id.known) return id == id_;
+    const std::string resolved = ResolvedPath(output);
+    return !resolved.empty() && resolved == resolved_;
+  }
+  // Standard output sent into the job ("--output - >> job.qvt").
+  bool IsStandardOutput() const {
+    struct stat st;
+    return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && IdOf(st) == id_;
+  }
+
+ private:
+  FileId id_;
+  std::string resolved_;
+};
+
+// Standard output was closed when the run started (see TakeClosedStandardDescriptors).
+bool g_stdoutClosed = false;
+
+// Text onto standard output, the write and the flush checked: a script must not take
+// a table that never arrived for written.
+bool PutOut(const std::string& text, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out.good()) return true;
+  const int e = errno;
+  err << "标准输出写入失败：" << (g_stdoutClosed ? std::string("标准输出已关闭") : platform::FileErrorText(e ? e : EIO))
+      << "。\n";
+  err.flush();
+  return false;
+}
+
 // ---- the tables of a job ----------------------------------------------------------------
 
 struct TableEntry {
@@ -234,6 +305,7 @@ class Runner {
 
  private:
   int RunJob() {
+    if (!o_.listTables && !OutputsSpareTheJob({o_.output})) return app::cli::kExitUsage;
     app::CVornDoc doc;
     app_ui::CMainFrame frame(doc);
     if (!frame.Create()) {
@@ -247,17 +319,23 @@ class Runner {
       Say("作业“" + o_.job + "”未能打开。");
       return app::cli::kExitRefused;
     }
+    // The window shows what it could read and lets the user look; a script would take
+    // tables computed from a cut or damaged job for the job's results.
+    if (doc.ReadIncomplete()) {
+      Say("作业“" + o_.job + "”没有完整读入，不予计算。");
+      return app::cli::kExitRefused;
+    }
     frame.Nav().OnInitialUpdate();
 
     if (!ComputeRecords()) return app::cli::kExitRefused;
 
     std::vector<TableEntry> targets;
     if (o_.listTables || o_.table == app::cli::kAllTables) {
+      if (const CDxView* t = Traverse(); t && !t->m_arrUnit.empty() && !TraverseHasWork())
+        Say(std::string("平差计算部分无计算内容，") + (o_.listTables ? "未列出" : "未输出") + "其成果表格。");
       if (!ComputeTraverse()) return app::cli::kExitRefused;
-      // A tool's table is shown when it is computed, just before it is written: showing
-      // a tool again builds its table anew, without the results.
       for (const TableEntry& e : Catalogue())
-        if (e.result && (e.view == app::kToolsViewId || Show(e))) targets.push_back(e);
+        if (e.result && HasRows(e)) targets.push_back(e);
     } else {
       std::optional<TableEntry> e = FindTable(o_.table);
       if (!e) {
@@ -265,13 +343,17 @@ class Runner {
         return app::cli::kExitUsage;
       }
       targets.push_back(*e);
+      if (e->view == app::kTraverseViewId && e->code != traverse::kTableInput && !TraverseHasWork()) {
+        Say("平差计算部分无计算内容，表格“" + e->name + "”不能输出。");
+        return app::cli::kExitRefused;
+      }
       if (e->view == app::kTraverseViewId && !ComputeTraverse()) return app::cli::kExitRefused;
     }
 
     if (o_.listTables) {
-      for (const TableEntry& e : targets) out_ << e.name << "\t" << e.code << "\n";
-      out_.flush();
-      return app::cli::kExitOk;
+      std::string list;
+      for (const TableEntry& e : targets) list += e.name + "\t" + e.code + "\n";
+      return PutOut(list, out_, err_) ? app::cli::kExitOk : app::cli::kExitRefused;
     }
     return Write(targets);
   }
@@ -280,6 +362,21 @@ class Runner {
     err_ << text << "\n";
     err_.flush();
   }
+
+  // Whether no output named is the job (a script relies on the job never being
+  // written); otherwise says so.
+  bool OutputsSpareTheJob(const std::vector<std::string>& outputs) {
+    const JobFile job(o_.job);
+    for (const std::string& out : outputs) {
+      const bool same = out == app::cli::kStdout ? job.IsStandardOutput() : job.Is(out);
+      if (!same) continue;
+      const std::string what = out == app::cli::kStdout ? "标准输出指向" : "输出文件“" + out + "”就是";
+      Say(what + "作业文件“" + o_.job + "”：作业文件不会被改写，请另选输出。");
+      return false;
+    }
+    return true;
+  }
+
 
   CTableView* ViewOf(int id) const {
     auto* w = qobject_cast<CTableWidget*>(frame_->View(id));
@@ -328,11 +425,25 @@ class Runner {
     return true;
   }
 
+  // Whether the traverse part holds observations to adjust. A job of field books
+  // often holds only the names and known points of its traverse, waiting for the
+  // books' observations: a part with nothing to compute, not a failure.
+  bool TraverseHasWork() const {
+    const CDxView* t = Traverse();
+    return t && !t->m_arrUnit.empty() && t->Observed().any();
+  }
+
   bool ComputeTraverse() {
     CDxView* t = Traverse();
-    if (!t || t->m_arrUnit.empty()) return true;
-    Select(app::kTraverseViewId, traverse::kNavInput);
+    if (!TraverseHasWork()) return true;
+    // The rows are computed as the job holds them, as the engine computes a job it is
+    // handed: the data-input table is not built unless it is asked for (on a large
+    // job it takes as much memory as the rows). The window shows its plane or
+    // height table once computed; here the table asked for is shown next, and no
+    // other is built.
+    std::function<void(bool)> shown = std::exchange(t->m_onComputed, nullptr);
     t->OnCommand(table::ID_COMPUTE);
+    t->m_onComputed = std::move(shown);
     if (!t->m_bComputed) {
       Say("平差计算中止。");
       return false;
@@ -366,7 +477,7 @@ class Runner {
       all.push_back({"边长高差外业成果", "WYZHL", app::kRecordsViewId, records::RecordsTreeCode("WYZHL", -1), any});
     }
     if (CDxView* t = Traverse()) {
-      const bool rows = !t->m_arrUnit.empty();
+      const bool rows = TraverseHasWork();
       std::function<void(const app::NavTree&)> walk = [&](const app::NavTree& tree) {
         for (const app::NavItem& it : tree) {
           walk(it.children);
@@ -400,6 +511,16 @@ class Runner {
     return std::nullopt;
   }
 
+  // Whether a result table holds rows, built only where that is cheap: a traverse
+  // table answers without being built; a tool's table is built when it is computed,
+  // just before it is written (showing a tool again builds its table anew, without
+  // the results); a field book's table is one page.
+  bool HasRows(const TableEntry& e) {
+    if (e.view == app::kTraverseViewId) return Traverse()->ResultTableHasRows(e.code);
+    if (e.view == app::kToolsViewId) return true;
+    return Show(e);
+  }
+
   // Shows the table as its tree item does; false when it holds nothing.
   bool Show(const TableEntry& e) {
     Select(e.view, e.navCode);
@@ -426,11 +547,7 @@ class Runner {
       Say("输出文件未能读回：" + why);
       return false;
     }
-    if (target == app::cli::kStdout) {
-      out_ << platform::GbkToUtf8(*bytes);
-      out_.flush();
-      return true;
-    }
+    if (target == app::cli::kStdout) return PutOut(platform::GbkToUtf8(*bytes), out_, err_);
     if (!platform::WriteFileAtomic(target, *bytes, &why)) {
       Say("文件“" + target + "”未能写入：" + why);
       return false;
@@ -470,75 +587,82 @@ class Runner {
     return ok;
   }
 
-  int Write(const std::vector<TableEntry>& targets) {
-    const bool all = o_.table == app::cli::kAllTables;
+  // "--table all" without a workbook writes into a folder, made when missing; the
+  // others into the one file (or standard output) named. 0, or the exit status after
+  // a message.
+  int PrepareOutput(fs::path* folder) {
     const bool toStdout = o_.output == app::cli::kStdout;
+    std::error_code ec;
+    if (!toStdout && o_.table == app::cli::kAllTables && o_.format != Format::Xlsx) {
+      *folder = o_.output;
+      if (fs::exists(*folder, ec) && !fs::is_directory(*folder, ec)) {
+        Say("“" + o_.output + "”不是文件夹：“--table all”把每个表格写成该文件夹中的一个文件。");
+        return app::cli::kExitUsage;
+      }
+      if (!fs::create_directories(*folder, ec) && ec) {
+        Say("文件夹“" + o_.output + "”未能建立：" + platform::FileErrorText(ec.value()) + "。");
+        return app::cli::kExitRefused;
+      }
+    } else if (!toStdout && fs::is_directory(o_.output, ec)) {
+      Say("“" + o_.output + "”是文件夹，不能作为输出文件。");
+      return app::cli::kExitUsage;
+    }
+    return 0;
+  }
+
+  // Where a table goes: its own file in the folder, or the output named.
+  std::string TargetOf(const TableEntry& e, const fs::path& folder) const {
+    return folder.empty() ? o_.output : (folder / app::cli::TableFileName(e.name, o_.format)).string();
+  }
+
+  int Write(const std::vector<TableEntry>& targets) {
+    const bool oneBook = o_.table == app::cli::kAllTables && o_.format == Format::Xlsx;
+    fs::path folder;
+    if (const int refused = PrepareOutput(&folder)) return refused;
+    if (targets.empty()) {
+      Say("作业中没有可输出的成果表格。");
+      return app::cli::kExitRefused;
+    }
+    // Every file the run would write, before the first is written.
+    std::vector<std::string> paths;
+    for (const TableEntry& e : targets) paths.push_back(TargetOf(e, folder));
+    if (!OutputsSpareTheJob(paths)) return app::cli::kExitUsage;
     // Every file is written in a private folder first and put in place once whole.
     const QTemporaryDir tmp;
     if (!tmp.isValid()) {
       Say("临时文件夹未能建立。");
       return app::cli::kExitRefused;
     }
-    fs::path folder;  // where each table's own file goes ("all" without a workbook)
-    std::string workbook;  // "all" into one workbook: the staged file
-    if (!toStdout && all && o_.format != Format::Xlsx) {
-      folder = o_.output;
-      std::error_code ec;
-      fs::create_directories(folder, ec);
-      if (!fs::is_directory(folder, ec)) {
-        Say("“" + o_.output + "”不是文件夹：“--table all”把每个表格写成该文件夹中的一个文件。");
-        return app::cli::kExitUsage;
-      }
-    } else if (std::error_code ec; !toStdout && fs::is_directory(o_.output, ec)) {
-      Say("“" + o_.output + "”是文件夹，不能作为输出文件。");
-      return app::cli::kExitUsage;
-    }
-    if (targets.empty()) {
-      Say("作业中没有可输出的成果表格。");
-      return app::cli::kExitRefused;
-    }
 
     bool ok = true;
-    bool firstSheet = true;
-    for (const TableEntry& e : targets) {
+    std::string workbook;  // "all" into one workbook: the staged file
+    for (std::size_t i = 0; ok && i < targets.size(); ++i) {
+      const TableEntry& e = targets[i];
       if (e.view != app::kToolsViewId) {
         Show(e);
       } else if (!ComputeTool(e)) {
         ok = false;
         break;
       }
-      std::string target;
-      if (toStdout) target = app::cli::kStdout;
-      else if (!folder.empty()) target = (folder / app::cli::TableFileName(e.name, o_.format)).string();
-      else target = o_.output;
-      const bool oneBook = all && o_.format == Format::Xlsx;
-      std::string staged;
-      if (oneBook && !firstSheet) {
-        staged = workbook;
-      } else {
-        staged = tmp.filePath(QString::fromStdString(app::cli::TableFileName(e.name, o_.format))).toStdString();
-      }
-      if (oneBook && firstSheet) workbook = staged;
+      const bool firstSheet = workbook.empty();
+      const std::string staged =
+          oneBook && !firstSheet
+              ? workbook
+              : tmp.filePath(QString::fromStdString(app::cli::TableFileName(e.name, o_.format))).toStdString();
+      if (oneBook) workbook = staged;
       // The first sheet starts the workbook, the others add to it ("输出到当前文件").
       dialogs_.newFile = !oneBook || firstSheet;
-      firstSheet = false;
-      if (!Export(e, staged)) {
-        ok = false;
-        std::error_code ec;
-        if (!oneBook) fs::remove(staged, ec);
-        break;
-      }
-      if (!oneBook && !Deliver(staged, target)) {
-        ok = false;
-        break;
-      }
+      ok = Export(e, staged);
+      std::error_code ec;
+      if (!ok && !oneBook) fs::remove(staged, ec);
+      if (ok && !oneBook) ok = Deliver(staged, paths[i]);
     }
     // The dialogs close: their sessions end, opening nothing.
     for (CTableView* v : dialogs_.excelViews) table::EndExcelSession(*v, false);
     for (CTableView* v : dialogs_.wordViews) v->EndOfficeExport(false);
-    if (all && o_.format == Format::Xlsx && !workbook.empty()) {
+    if (oneBook && !workbook.empty()) {
       std::error_code ec;
-      if (ok) ok = Deliver(workbook, toStdout ? std::string(app::cli::kStdout) : o_.output);
+      if (ok) ok = Deliver(workbook, o_.output);
       else fs::remove(workbook, ec);
     }
     return ok ? app::cli::kExitOk : app::cli::kExitRefused;
@@ -564,12 +688,30 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
   }
 }
 
+// A standard descriptor closed by the caller is taken by /dev/null before anything
+// is opened: otherwise the first file the run opens gets its number, and text meant
+// for standard output would go into that file. Standard output is taken read-only,
+// so that writing to it still fails.
+void TakeClosedStandardDescriptors() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) g_stdoutClosed = true;
+    const int taken = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (taken >= 0 && taken != fd) {
+      ::dup2(taken, fd);
+      ::close(taken);
+    }
+  }
+}
+
 }  // namespace
 
 int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
+  TakeClosedStandardDescriptors();
   switch (o.mode) {
-    case Options::Mode::Help: out << app::cli::HelpText(); return app::cli::kExitOk;
-    case Options::Mode::Version: out << app::cli::VersionText(); return app::cli::kExitOk;
+    case Options::Mode::Help: return PutOut(app::cli::HelpText(), out, err) ? app::cli::kExitOk : app::cli::kExitRefused;
+    case Options::Mode::Version:
+      return PutOut(app::cli::VersionText(), out, err) ? app::cli::kExitOk : app::cli::kExitRefused;
     case Options::Mode::Usage:
       err << "quintar：" << o.error << "\n用“quintar --help”查看用法。\n";
       return app::cli::kExitUsage;

@@ -11,10 +11,14 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,14 +84,27 @@ struct Outcome {
   std::string out, err;  // UTF-8
 };
 
+// Where the program's standard output goes: to the test, appended to a file, or
+// nowhere (closed before the program starts).
+struct Launch {
+  std::string stdoutFile;
+  bool stdoutClosed = false;
+};
+
 // The program in its command-line mode, with nothing that could reach a display.
-Outcome Quintar(const QStringList& args) {
+Outcome Quintar(const QStringList& args, const Launch& how = {}) {
   App();
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
   p.setProcessEnvironment(env);
-  p.start(QString::fromUtf8(QUINTAR_PROGRAM), args);
+  if (!how.stdoutFile.empty()) p.setStandardOutputFile(QString::fromStdString(how.stdoutFile), QIODevice::Append);
+  if (how.stdoutClosed) {
+    QStringList shell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), QString::fromUtf8(QUINTAR_PROGRAM)};
+    p.start(QStringLiteral("/bin/sh"), shell + args);
+  } else {
+    p.start(QString::fromUtf8(QUINTAR_PROGRAM), args);
+  }
   Outcome r;
   if (!p.waitForFinished(120000)) {
     p.kill();
@@ -163,6 +180,12 @@ TEST_F(CommandLineTest, ExitStatusSaysWhatBecameOfTheJob) {
        {"平差表", "--list-tables"}, ""},
       {"workbook to a terminal", Args({"--compute", network, "--table", "KZD", "--format", "xlsx", "--output", "-"}), 2,
        {"标准输出", "--help"}, ""},
+      // "all" writes into a folder: one that cannot be made is a failed write, a file
+      // named instead of a folder a wrong command line.
+      {"folder cannot be made", Args({"--compute", network, "--table", "all", "--format", "csv", "--output", notJob + "/t"}),
+       1, {"notes.qvt/t", "未能建立", "路径中有一项不是文件夹"}, ""},
+      {"file for a folder", Args({"--compute", network, "--table", "all", "--format", "csv", "--output", notJob}), 2,
+       {"notes.qvt", "不是文件夹"}, ""},
       {"no job", Args({"--table", "KZD", "--format", "txt", "--output", out}), 2, {"--compute"}, ""},
       {"help", Args({"--help"}), 0, {}, "--compute 作业文件.qvt --table 表格 --format 格式 --output 输出"},
       {"version", Args({"--version"}), 0, {}, "Quintar5.2版\n"},
@@ -204,6 +227,193 @@ TEST_F(CommandLineTest, NotesOfTheComputationGoToStandardError) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_NE(r.out.find(c.err.empty() ? "|fβ| < fβ允" : "|fβ| > fβ允 超限"), std::string::npos) << r.out;
   }
+}
+
+// Whatever name reaches the job (a path of its own, a link either way, "..", the
+// descriptor of the open file, a folder that "all" writes into, standard output),
+// the job is refused as an output before anything is computed or written.
+TEST_F(CommandLineTest, OutputThatIsTheJobIsRefused) {
+  const std::string job = Job("network.qvt");
+  const std::string before = Bytes(job);
+  const std::string folder = dir_.path().toStdString();
+  const std::string base = fs::path(folder).filename().string();
+  fs::create_directory(Path("sub"));
+  fs::create_symlink(job, Path("link.qvt"));
+  // A job named as "all" names a table's file, in the folder "all" writes into.
+  fs::create_directory(Path("tables"));
+  const std::string tableJob = Path("tables/平差成果表.csv");
+  WriteBytes(tableJob, before);
+  // The job open on a descriptor the program inherits.
+  const int fd = ::open(job.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::string viaFd = "/proc/self/fd/" + std::to_string(fd);
+
+  auto one = [](const std::string& j, const std::string& out, const char* format = "csv") {
+    return Args({"--compute", j, "--table", "平差成果表", "--format", format, "--output", out});
+  };
+  const struct {
+    const char* what;
+    QStringList args;
+    std::string job;  // the file that must stay as it was
+    Launch how;
+  } cases[] = {
+      {"the same name", one(job, job), job, {}},
+      {"with ./", one(job, folder + "/./network.qvt"), job, {}},
+      {"with // and ..", one(job, folder + "/sub//../network.qvt"), job, {}},
+      {"through the parent folder", one(job, Path("sub") + "/../../" + base + "/network.qvt"), job, {}},
+      {"a link to the job", one(job, Path("link.qvt")), job, {}},
+      {"the job opened through a link", one(Path("link.qvt"), job), job, {}},
+      {"the open job's descriptor", one(job, viaFd), job, {}},
+      {"the job opened by its descriptor", one(viaFd, job), job, {}},
+      {"a folder not there, then back", one(job, Path("none") + "/../network.qvt"), job, {}},
+      {"a workbook", Args({"--compute", job, "--table", "all", "--format", "xlsx", "--output", job}), job, {}},
+      {"a table's file of all", Args({"--compute", tableJob, "--table", "all", "--format", "csv", "--output", Path("tables")}),
+       tableJob, {}},
+      {"standard output into the job", one(job, "-"), job, {job, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = Quintar(c.args, c.how);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("作业文件不会被改写"), std::string::npos) << r.err;
+    EXPECT_TRUE(Bytes(c.job) == before) << "the job was changed";
+  }
+  ::close(fd);
+  // Nothing else was written either.
+  std::vector<std::string> tables;
+  for (const auto& f : fs::directory_iterator(Path("tables"))) tables.push_back(f.path().filename().string());
+  EXPECT_EQ(tables, std::vector<std::string>{"平差成果表.csv"});
+}
+
+// A job long enough for a table of some megabytes: an open traverse of `legs` legs
+// going east, read from the sample's scheme.
+std::string LongOpenTraverse(int legs) {
+  std::string job = Bytes(Example("open-traverse.qvt"));
+  const std::string begin = *platform::Utf8ToGbk("[数据]\r\n"), end = *platform::Utf8ToGbk("[数据结束]");
+  const std::size_t from = job.find(begin) + begin.size(), to = job.find(end);
+  std::string rows = "GP01,,,,,3381522.416,512384.902,,,,,,,,\r\n";
+  rows += "GP02,90 00 00,150.000,0.250,150.0,3381307.205,512660.318,41.562,,,,,,,\r\n";
+  for (int i = 1; i < legs; ++i)
+    rows += "Z" + std::to_string(i) + (i % 2 ? ",190 00 00" : ",170 00 00") + ",150.000,0.250,150.0,,,,,,,,,,\r\n";
+  rows += "Z" + std::to_string(legs) + ",,,,,,,,,,,,,,\r\n";
+  return job.replace(from, to - from, rows);
+}
+
+// A table that never reached standard output is a failed run, whatever its size.
+TEST_F(CommandLineTest, TableThatNeverArrivedIsAFailure) {
+  const std::string job = Job("network.qvt");
+  const std::string longJob = Path("long.qvt");
+  WriteBytes(longJob, LongOpenTraverse(34000));
+  const Launch full{"/dev/full", false}, closed{"", true};
+  const auto table = [](const std::string& j) {
+    return Args({"--compute", j, "--table", "平差成果表", "--format", "csv", "--output", "-"});
+  };
+  const struct {
+    const char* what;
+    QStringList args;
+    Launch how;
+    const char* reason;
+  } cases[] = {
+      {"a full disk", table(job), full, "磁盘空间已满"},
+      {"a table of megabytes", table(longJob), full, "磁盘空间已满"},
+      {"closed", table(job), closed, "标准输出已关闭"},
+      {"the list, closed", Args({"--compute", job, "--list-tables"}), closed, "标准输出已关闭"},
+      {"the help", Args({"--help"}), full, "磁盘空间已满"},
+  };
+  const std::string before = Bytes(job);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = Quintar(c.args, c.how);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("写入失败"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(Bytes(job) == before) << "the job was changed";
+  // The long table is that large and does arrive where it can.
+  const Outcome whole = Quintar(table(longJob));
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_GT(whole.out.size(), std::size_t(2) << 20);
+}
+
+// A job cut short or with values the reader had to replace is not computed: its
+// tables would pass for the job's (a number cut in the last line reads short).
+TEST_F(CommandLineTest, CutOrDamagedJobIsNotComputed) {
+  const std::string whole = Bytes(Example("network.qvt"));
+  std::string badSetting = whole;
+  badSetting.replace(badSetting.find("5.000000"), 8, "abc");
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"cut half way", whole.substr(0, whole.size() / 2), "文件不完整"},
+      {"cut inside the last number", whole.substr(0, whole.find("513760.511") + 4), "文件不完整"},
+      {"a setting that is no number", badSetting, "不是数字（abc）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string job = Path("damaged.qvt"), out = Path("damaged.csv");
+    WriteBytes(job, c.bytes);
+    for (const QStringList& args : {Args({"--compute", job, "--table", "平差成果表", "--format", "csv", "--output", "-"}),
+                                    Args({"--compute", job, "--table", "平差成果表", "--format", "csv", "--output", out}),
+                                    Args({"--compute", job, "--list-tables"})}) {
+      const Outcome r = Quintar(args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("没有完整读入"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(fs::exists(out));
+      EXPECT_TRUE(Bytes(job) == c.bytes) << "the job was changed";
+    }
+  }
+}
+
+// A job of field books whose traverse holds only names (its observations are read
+// from the books later): the books' tables are listed and written, the traverse is
+// named once as having nothing to compute, and only its tables asked for fail.
+TEST_F(CommandLineTest, FieldBookJobWritesTheTablesItHas) {
+  const std::string job = Job("field-books.qvt");
+  const std::string before = Bytes(job);
+  const std::string note = "平差计算部分无计算内容";
+  const std::vector<std::string> books = {"导线观测记录", "水平角", "水准", "边长高差外业成果"};
+
+  const Outcome list = Quintar(Args({"--compute", job, "--list-tables"}));
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "导线观测记录\tDX\n水平角\tSHPJ\n水准\tSHZH\n边长高差外业成果\tWYZHL\n");
+  EXPECT_NE(list.err.find(note), std::string::npos) << list.err;
+  EXPECT_EQ(list.err.find("中止"), std::string::npos) << list.err;
+
+  const Outcome all = Quintar(Args({"--compute", job, "--table", "all", "--format", "csv", "--output", Path("books")}));
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::set<std::string> files;
+  for (const auto& f : fs::directory_iterator(Path("books"))) files.insert(f.path().filename().string());
+  std::set<std::string> expected;
+  for (const auto& b : books) expected.insert(b + ".csv");
+  EXPECT_EQ(files, expected);
+  EXPECT_NE(all.err.find(note), std::string::npos) << all.err;
+
+  const Outcome book = Quintar(Args({"--compute", job, "--table", "all", "--format", "xlsx", "--output", Path("books.xlsx")}));
+  ASSERT_EQ(book.status, 0) << book.err;
+  std::string error;
+  auto parts = table::ReadZip(Bytes(Path("books.xlsx")), &error);
+  ASSERT_TRUE(parts) << error;
+  std::string workbook;
+  for (const auto& p : *parts)
+    if (p.name == "xl/workbook.xml") workbook = p.data;
+  // A book writes a sheet per page.
+  for (const char* sheet : {"导线观测记录第1页", "导线观测记录第2页", "水平角观测记录第1页", "水准观测记录第1页", "边长、高差外业成果"})
+    EXPECT_NE(workbook.find(std::string("name=\"") + sheet + "\""), std::string::npos) << sheet;
+  EXPECT_EQ(workbook.find("平差"), std::string::npos);
+
+  const Outcome one = Quintar(Args({"--compute", job, "--table", "导线观测记录", "--format", "csv", "--output", "-"}));
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.out.find("导线观测记录"), std::string::npos);
+  const Outcome named = Quintar(Args({"--compute", job, "--table", "平差成果表", "--format", "csv", "--output", Path("x.csv")}));
+  EXPECT_EQ(named.status, 1) << named.err;
+  EXPECT_NE(named.err.find(note), std::string::npos) << named.err;
+  EXPECT_NE(named.err.find("平差成果表"), std::string::npos) << named.err;
+  EXPECT_FALSE(fs::exists(Path("x.csv")));
+  EXPECT_TRUE(Bytes(job) == before) << "the job was changed";
 }
 
 TEST_F(CommandLineTest, TableOnStandardOutputIsTheFileInUtf8) {
