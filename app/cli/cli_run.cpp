@@ -377,7 +377,6 @@ class Runner {
     return true;
   }
 
-
   CTableView* ViewOf(int id) const {
     auto* w = qobject_cast<CTableWidget*>(frame_->View(id));
     return w ? w->View() : nullptr;

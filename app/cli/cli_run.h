@@ -18,7 +18,8 @@ void RegisterProgramViews();
 // Runs the mode for parsed options (Help, Version, Usage or Compute) and returns the
 // exit status. A Qt application must not exist yet: Compute makes its own, offscreen.
 // out takes the table text of "--output -" and the list of "--list-tables"; err every
-// message. Both are UTF-8.
+// message. Both are UTF-8 and stand for the process's standard output and error: a
+// write to out that fails (a full disk, a closed descriptor) fails the run.
 int RunCommandLine(const app::cli::Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app_cli
