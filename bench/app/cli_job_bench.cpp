@@ -1,5 +1,5 @@
 // The command line on the largest job a file may hold (the grid network of
-// network_job_bench.cpp, about 200,000 rows), against the engine alone on the same
+// network_job_bench.cpp, 197,915 rows), against the engine alone on the same
 // file. Each case runs in a process of its own, so "peak_MB" is that process's peak
 // resident size (wait4, as /usr/bin/time -v shows it), "wall_ms" its whole run and
 // "cpu_ms" the processor time it took (user and system; the fairer figure on a
