@@ -435,11 +435,11 @@ class Runner {
   bool ComputeTraverse() {
     CDxView* t = Traverse();
     if (!TraverseHasWork()) return true;
-    // The rows are computed as the job holds them, as the engine computes a job it is
-    // handed: the data-input table is not built unless it is asked for (on a large
-    // job it takes as much memory as the rows). The window shows its plane or
-    // height table once computed; here the table asked for is shown next, and no
-    // other is built.
+    // The rows go through the data-input table as in the window, which reads them
+    // back from it (a hand-edited job's stray rows are dropped there), so both doors
+    // compute the same rows. The window then shows its plane or height table; here
+    // the table asked for is shown next, and no other is built.
+    Select(app::kTraverseViewId, traverse::kNavInput);
     std::function<void(bool)> shown = std::exchange(t->m_onComputed, nullptr);
     t->OnCommand(table::ID_COMPUTE);
     t->m_onComputed = std::move(shown);
