@@ -95,6 +95,9 @@ Pen CDrawView::LayerPen(int layer, const DeviceMapping& map) const {
 
 void CDrawView::OnDraw(IDrawCanvas& canvas) {
   const ScreenMetrics& m = m_metrics;
+  // A drawing seen for the first time opens fitted to the window, not at the
+  // previous drawing's scale in its corner.
+  if (FitPending()) FitToWindow();
   canvas.FillRect({0, 0, double(m.clientWidth), double(m.clientHeight)}, Colour::Direct(255, 255, 255));
   const DeviceMapping map = DeviceMapping::Screen(m);
   if (!m_strMessage.empty()) {

@@ -58,10 +58,20 @@ void CDrawView::OnToolCommand(int id) {
 }
 
 void CDrawView::OnZoomAll() {
+  FitToWindow();
+  Redraw();
+}
+
+void CDrawView::FitToWindow() {
   m_ptOrigin = {200, -200};
+  m_bShownExtent = m_bHasExtent != 0;
+  m_shownExtent[0] = m_dMinX;
+  m_shownExtent[1] = m_dMaxX;
+  m_shownExtent[2] = m_dMinY;
+  m_shownExtent[3] = m_dMaxY;
   const double dX = m_dMaxX - m_dMinX, dY = m_dMaxY - m_dMinY;
   if (std::fabs(dX) < 1e-10 && std::fabs(dY) < 1e-10) {
-    SetScale(10000);
+    StoreScale(10000);
     return;
   }
   const DRect r = ClientLogical();
@@ -73,8 +83,14 @@ void CDrawView::OnZoomAll() {
     N = dX * 10000 / H;
     if (dY != 0) N = std::max(N, dY * 10000 / W);
   }
-  // Through SetScale, so that two points a millimetre apart still give 1:1, not 1:0.
-  SetScale(N);
+  // Held like SetScale, so that two points a millimetre apart still give 1:1, not 1:0.
+  if (std::isfinite(N)) StoreScale(N);
+}
+
+bool CDrawView::FitPending() const {
+  if (!m_bHasExtent || !m_strMessage.empty()) return false;
+  return !m_bShownExtent || m_shownExtent[0] != m_dMinX || m_shownExtent[1] != m_dMaxX ||
+         m_shownExtent[2] != m_dMinY || m_shownExtent[3] != m_dMaxY;
 }
 
 void CDrawView::SaveDown(DPoint logical) {

@@ -36,6 +36,7 @@ void CDrawView::ClearDrawing() {
   m_arrLine.clear();
   m_arrPolyLine.clear();
   m_arrKzd.clear();
+  m_kzdByName.clear();
   m_arrDlZh.clear();
   m_arrSbd.clear();
   for (auto& l : m_arrLayer) l.used = 0;
@@ -49,6 +50,7 @@ void CDrawView::ResetView() {
   m_nKnownSymbol = kSymbolTriangle;
   m_nOtherSymbol = kSymbolCircle;
   m_arrLayer.clear();
+  m_bShownExtent = false;
   ClearDrawing();
 }
 
@@ -64,8 +66,29 @@ void CDrawView::SetLayer(const std::string& name, int visible, int colour, int s
 
 void CDrawView::AddControlPoint(const std::string& name, int known, double x, double y, double value, double E,
                                 double F, double orientation) {
+  if (const int i = FindControlPoint(name, x, y); i >= 0) {
+    CKzd& k = m_arrKzd[static_cast<std::size_t>(i)];
+    if (known == 1) k.known = 1;
+    if (k.E < 0 && E >= 0) {
+      k.E = E;
+      k.F = F;
+      k.orientation = orientation;
+    }
+    return;
+  }
+  m_kzdByName.emplace(name, static_cast<int>(m_arrKzd.size()));
   m_arrKzd.emplace_back(x, y, known, name, value, E, F, orientation);
   ExtendExtent(x, y);
+}
+
+int CDrawView::FindControlPoint(const std::string& name, double x, double y) const {
+  const auto [first, last] = m_kzdByName.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    if (static_cast<std::size_t>(it->second) >= m_arrKzd.size()) continue;
+    const CKzd& k = m_arrKzd[static_cast<std::size_t>(it->second)];
+    if (k.x == x && k.y == y) return it->second;
+  }
+  return -1;
 }
 
 void CDrawView::AddLine(const std::string& layer, double x1, double y1, double x2, double y2) {
@@ -113,9 +136,13 @@ void CDrawView::Redraw() {
 
 void CDrawView::SetScale(double N) {
   if (!std::isfinite(N)) return;
+  StoreScale(N);
+  Redraw();
+}
+
+void CDrawView::StoreScale(double N) {
   m_dScale = std::clamp(N, kMinScale, kMaxScale);
   m_dUnitsPerMetre = 10000.0 / m_dScale;
-  Redraw();
 }
 
 void CDrawView::ShowTableButton(int show) {

@@ -9,6 +9,7 @@
 // with Y up; device units (pixels, printer dots) with y down. A scale
 // denominator N maps a metre to k = 10000 / N logical units.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "drawing/draw_canvas.h"
@@ -139,7 +140,9 @@ class CDrawView : public IDrawFeed {
   void SetMetrics(const ScreenMetrics& m) { m_metrics = m; }
   const ScreenMetrics& Metrics() const { return m_metrics; }
 
-  // IDrawFeed
+  // IDrawFeed. A control point that is already in the drawing (the same name at
+  // the same place, as a closed traverse lists its start and orientation point
+  // twice) is kept once: a known or ellipse-bearing repeat adds that to it.
   void BeginDrawing(int mode) override;
   void ClearDrawing() override;
   void SetLayer(const std::string& name, int visible, int colour, int style, bool onlyIfNew) override;
@@ -192,6 +195,11 @@ class CDrawView : public IDrawFeed {
   // Tools and mouse. Points are device pixels of the widget's client area.
   void OnToolCommand(int id);
   void OnZoomAll();
+  // Whether the next screen paint fits the drawing to the window first: after a
+  // reset, and whenever the drawing covers another extent than the one shown last
+  // (a new network, or the same one computed again with other results). The
+  // user's zoom stays while the drawing keeps its extent.
+  bool FitPending() const;
   void OnLButtonDown(DPoint device);
   void OnLButtonUp(DPoint device);
   void OnMButtonDown(DPoint device);
@@ -243,6 +251,11 @@ class CDrawView : public IDrawFeed {
 
  private:
   void SaveDown(DPoint logical);
+  // The scale and origin of 全显, without a repaint (the screen paint fits first).
+  void FitToWindow();
+  void StoreScale(double N);
+  // Index of the control point with this name at (x, y), or -1.
+  int FindControlPoint(const std::string& name, double x, double y) const;
   // Units per metre of a pass: the print scale on paper, the screen scale otherwise.
   double PassUnits(bool printing) const;
   // Zoom about the down point to new units per metre `k`, from the saved state.
@@ -263,6 +276,11 @@ class CDrawView : public IDrawFeed {
   DPoint m_ptDown, m_ptLast;
   DPoint m_ptSavedOrigin;
   double m_dSavedUnits = 1;
+  // The extent the screen last showed (fitted or zoomed from); none after a reset.
+  bool m_bShownExtent = false;
+  double m_shownExtent[4] = {0, 0, 0, 0};
+  // Control points by name, for the repeat check.
+  std::unordered_multimap<std::string, int> m_kzdByName;
 };
 
 // The one drawing view of the program, set while its widget exists (null otherwise).

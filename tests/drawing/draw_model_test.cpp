@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "drawing/draw_view.h"
 
@@ -135,6 +136,52 @@ TEST(DrawModel, ElementsKeepTheirPlaceAcrossBlocks) {
   EXPECT_EQ(v.m_arrKzd[0].name, "A");
   ASSERT_EQ(copy.m_arrKzd.size(), std::size_t(n));
   EXPECT_EQ(copy.m_arrKzd[n - 1].name, name(n - 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A point the producer passes twice (a closed traverse's start and orientation
+// point) is one point: the same name at the same place is kept once, and a repeat
+// that knows more (known, an ellipse) adds that to it.
+TEST(DrawModel, ARepeatedControlPointIsKeptOnce) {
+  struct Add {
+    const char* name;
+    int known;
+    double x, y, E;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Add> adds;
+    std::size_t points;
+    int firstKnown;
+    double firstE;
+  } cases[] = {
+      {"same name, same place", {{"GP02", 1, 100, 200, -1}, {"GP02", 1, 100, 200, -1}}, 1, 1, -1},
+      {"same name elsewhere: two points", {{"P", 0, 100, 200, -1}, {"P", 0, 100.001, 200, -1}}, 2, 0, -1},
+      {"another name at the same place", {{"P", 0, 100, 200, -1}, {"Q", 0, 100, 200, -1}}, 2, 0, -1},
+      {"names differ only in case", {{"p", 0, 100, 200, -1}, {"P", 0, 100, 200, -1}}, 2, 0, -1},
+      {"a known repeat makes it known", {{"D1", 0, 1, 2, -1}, {"D1", 1, 1, 2, -1}}, 1, 1, -1},
+      {"a repeat with an ellipse gives it one", {{"D1", 0, 1, 2, -1}, {"D1", 0, 1, 2, 8}}, 1, 0, 8},
+      {"the first ellipse stays", {{"D1", 0, 1, 2, 5}, {"D1", 0, 1, 2, 8}}, 1, 0, 5},
+  };
+  for (const Case& c : cases) {
+    CDrawView v;
+    v.BeginDrawing(0);
+    for (const Add& a : c.adds) v.AddControlPoint(a.name, a.known, a.x, a.y, 0, a.E, a.E < 0 ? -1 : 4, a.E < 0 ? -1 : 0.5);
+    ASSERT_EQ(v.m_arrKzd.size(), c.points) << c.what;
+    EXPECT_EQ(v.m_arrKzd[0].known, c.firstKnown) << c.what;
+    EXPECT_EQ(v.m_arrKzd[0].E, c.firstE) << c.what;
+  }
+  // A new drawing starts without the old points: the same point is drawn again.
+  CDrawView v;
+  v.BeginDrawing(0);
+  v.AddControlPoint("A", 1, 1, 2, 0, -1, -1, -1);
+  v.BeginDrawing(0);
+  v.AddControlPoint("A", 1, 1, 2, 0, -1, -1, -1);
+  EXPECT_EQ(v.m_arrKzd.size(), 1u);
+  EXPECT_TRUE(v.m_bHasExtent);
 }
 
 }  // namespace

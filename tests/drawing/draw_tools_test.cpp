@@ -203,3 +203,77 @@ TEST_F(ToolsTest, CursorsByToolBelowTheBand) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the screen shows of a drawing it has not shown before: the whole of it, as
+// 全显 would put it, not the last drawing's scale and corner. The user's zoom on
+// the same drawing stays through repaints and a redraw of the same network.
+TEST_F(ToolsTest, ANewDrawingIsFittedAtItsFirstPaint) {
+  drawing::RecordingCanvas canvas;
+  auto paint = [&] {
+    canvas.Clear();
+    view_.OnDraw(canvas);
+  };
+  auto network = [&](double east) {
+    view_.BeginDrawing(0);
+    view_.AddControlPoint("A", 1, 3381522.416, 512384.902, 0, -1, -1, -1);
+    view_.AddControlPoint("B", 0, 3381307.205, east, 0, -1, -1, -1);
+  };
+  // What 全显 gives for a drawing, measured on a second view.
+  auto fitted = [&] {
+    CDrawView probe;
+    probe.SetMetrics(HandMetrics());
+    probe.BeginDrawing(0);
+    probe.ExtendExtent(view_.m_dMinX, view_.m_dMinY);
+    probe.ExtendExtent(view_.m_dMaxX, view_.m_dMaxY);
+    probe.OnZoomAll();
+    return probe.m_dScale;
+  };
+
+  ASSERT_EQ(view_.m_dScale, 10000);  // a reset view
+  network(512660.318);
+  EXPECT_TRUE(view_.FitPending());
+  paint();
+  const double first = fitted();
+  EXPECT_NEAR(view_.m_dScale, first, 1e-9);
+  ExpectPoint(view_.m_ptOrigin, 200, -200);
+  EXPECT_FALSE(view_.FitPending());
+
+  // The user zooms; repainting and drawing the same network again keep it.
+  view_.SetScale(500);
+  view_.m_ptOrigin = {-3000, 1500};
+  paint();
+  network(512660.318);
+  paint();
+  EXPECT_EQ(view_.m_dScale, 500);
+  ExpectPoint(view_.m_ptOrigin, -3000, 1500);
+
+  // Another network (or the same with other results) is fitted again.
+  network(513900.0);
+  paint();
+  EXPECT_NEAR(view_.m_dScale, fitted(), 1e-9);
+  EXPECT_NE(view_.m_dScale, first);
+  ExpectPoint(view_.m_ptOrigin, 200, -200);
+
+  // A message instead of a drawing, or a drawing still empty, fits nothing.
+  view_.SetScale(700);
+  view_.BeginDrawing(0);
+  paint();
+  view_.AddControlPoint("C", 1, 10, 20, 0, -1, -1, -1);
+  view_.AddControlPoint("D", 1, 30, 40, 0, -1, -1, -1);
+  view_.SetMessage("数据输入太少!");
+  paint();
+  EXPECT_EQ(view_.m_dScale, 700);
+  // After a reset (a job opened) the same extent is new again.
+  view_.SetMessage("");
+  paint();
+  view_.SetScale(700);
+  view_.ResetView();
+  view_.AddControlPoint("C", 1, 10, 20, 0, -1, -1, -1);
+  view_.AddControlPoint("D", 1, 30, 40, 0, -1, -1, -1);
+  paint();
+  EXPECT_NEAR(view_.m_dScale, fitted(), 1e-9);
+}
+
+}  // namespace

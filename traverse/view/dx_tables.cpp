@@ -361,6 +361,30 @@ void FillByCodes(CDxView& v) {
       if (!codes[static_cast<std::size_t>(c)].empty()) FillCell(v, r, c, codes[static_cast<std::size_t>(c)], s);
 }
 
+// A point the traverse passes twice (a closed traverse's start and orientation
+// point come back at its end) is listed once: a later row with the same name and
+// the same coordinates and height goes, its remark kept when the first has none.
+// Rows still stand for the units of the same index.
+void DropRepeatedPoints(CDxView& v, int remarkCol) {
+  const int rows = std::min(v.GetRowCount(), static_cast<int>(v.m_arrUnit.size()));
+  auto same = [&](const CDxView::CUnit& a, const CDxView::CUnit& b) {
+    const bool ap = a.planeIndex >= 0, bp = b.planeIndex >= 0, ah = a.heightIndex >= 0, bh = b.heightIndex >= 0;
+    return a.name == b.name && ap == bp && ah == bh && (!ap || (a.x == b.x && a.y == b.y)) && (!ah || a.h == b.h);
+  };
+  std::vector<int> repeats;
+  for (int r = 2; r <= rows; ++r) {
+    const CDxView::CUnit& u = v.m_arrUnit[static_cast<std::size_t>(r - 1)];
+    if (u.name.empty()) continue;
+    for (int e = 1; e < r; ++e) {
+      if (!same(v.m_arrUnit[static_cast<std::size_t>(e - 1)], u)) continue;
+      if (remarkCol > 0 && v.CellText(e, remarkCol).empty()) v.SetCellText(e, remarkCol, v.GetCellText(r, remarkCol));
+      repeats.push_back(r);
+      break;
+    }
+  }
+  for (auto it = repeats.rbegin(); it != repeats.rend(); ++it) v.DeleteRow(*it);
+}
+
 // The first and last rows go when they hold nothing but a name (the orientation
 // rows of a traverse have no value in most tables).
 void TrimEndRows(CDxView& v) {
@@ -529,6 +553,7 @@ void CDxView::ShowTable(const std::string& code) {
 
   if (fillAndTrim) {
     FillByCodes(*this);
+    if (code == traverse::kTableControl) DropRepeatedPoints(*this, 5);
     TrimEndRows(*this);
   }
   const int rows = GetRowCount(), cols = GetColCount();
