@@ -25,4 +25,14 @@ IMessagePort* SetMessagePort(IMessagePort* port) {
   return old;
 }
 
+NotesForMessages::NotesForMessages() : previous_(SetMessagePort(this)) {}
+NotesForMessages::~NotesForMessages() { SetMessagePort(previous_); }
+IMessagePort& NotesForMessages::Previous() { return previous_ ? *previous_ : g_silent; }
+void NotesForMessages::ShowMessage(const std::string& text, MsgIcon) { Previous().ShowNote(text); }
+bool NotesForMessages::AskYesNo(const std::string& text, MsgIcon icon) { return Previous().AskYesNo(text, icon); }
+Answer NotesForMessages::AskYesNoCancel(const std::string& text) { return Previous().AskYesNoCancel(text); }
+void NotesForMessages::Beep() { Previous().Beep(); }
+void NotesForMessages::SetWaitCursor(bool on) { Previous().SetWaitCursor(on); }
+void NotesForMessages::ShowNote(const std::string& line) { Previous().ShowNote(line); }
+
 }  // namespace platform

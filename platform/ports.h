@@ -34,6 +34,29 @@ IMessagePort& Messages();
 // Installs a port; returns the previous one (nullptr restores the silent default).
 IMessagePort* SetMessagePort(IMessagePort* port);
 
+// While it lives, a message that needs no answer becomes a note in the message
+// pane instead of a box: for what the user only passes by (walking the navigation
+// tree with the arrow keys computes each result table it reaches). Questions are
+// still asked. Scopes nest; each gives back the port it found.
+class NotesForMessages final : public IMessagePort {
+ public:
+  NotesForMessages();
+  ~NotesForMessages() override;
+  NotesForMessages(const NotesForMessages&) = delete;
+  NotesForMessages& operator=(const NotesForMessages&) = delete;
+
+  void ShowMessage(const std::string& text, MsgIcon icon = MsgIcon::Warning) override;
+  bool AskYesNo(const std::string& text, MsgIcon icon = MsgIcon::Question) override;
+  Answer AskYesNoCancel(const std::string& text) override;
+  void Beep() override;
+  void SetWaitCursor(bool on) override;
+  void ShowNote(const std::string& line) override;
+
+ private:
+  IMessagePort* previous_;
+  IMessagePort& Previous();
+};
+
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
  public:

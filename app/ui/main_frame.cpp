@@ -1,5 +1,7 @@
 #include "app/ui/main_frame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,6 +36,8 @@
 #include "app/version.h"
 #include "platform/commands.h"
 #include "platform/services.h"
+#include "table/ui/bar_keys.h"
+#include "table/ui/button_st.h"
 #include "table/ui/flat_splitter.h"
 #include "table/ui/qt_ports.h"
 #include "table/ui/table_print.h"
@@ -117,6 +122,29 @@ void OnEdit(QWidget* w, Fn fn) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) fn(e);
   else if (auto* e = qobject_cast<QTextEdit*>(w)) fn(e);
   else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) fn(e);
+}
+
+// The grid that has the keyboard itself (not its cell editor, an edit box of its own).
+CTableWidget* FocusedGrid(QWidget* w) {
+  auto* g = qobject_cast<CTableWidget*>(w);
+  return g && g->View() ? g : nullptr;
+}
+
+// An Edit command on the focused edit box, or on the focused grid's selection.
+void EditCommand(int gridCommand, void (*onEdit)(QWidget*)) {
+  QWidget* w = QApplication::focusWidget();
+  if (CTableWidget* g = FocusedGrid(w)) g->View()->OnCommand(gridCommand);
+  else onEdit(w);
+}
+
+// The bar buttons of a view as the frame's 操作 menu lists them, in bar order.
+std::vector<CButtonST*> BarButtons(QWidget* view) {
+  std::vector<CButtonST*> out;
+  if (!view) return out;
+  for (CButtonST* b : view->findChildren<CButtonST*>())
+    if (b->property("commandId").isValid() && b->isVisibleTo(view) && table_ui::FindBarKey(b->text())) out.push_back(b);
+  std::sort(out.begin(), out.end(), [](const CButtonST* a, const CButtonST* b) { return a->x() < b->x(); });
+  return out;
 }
 
 }  // namespace
@@ -299,13 +327,32 @@ void CMainFrame::BuildMenus() {
   connect(m, &QMenu::aboutToShow, this, [this] { UpdatePrintActions(); });
 
   m = bar->addMenu(T("编辑(&E)"));
-  Act(m, T("撤消\tCtrl+Z(&U)"), platform::ID_EDIT_UNDO, [] { OnEdit(QApplication::focusWidget(), [](auto* e) { e->undo(); }); });
+  Act(m, T("撤消\tCtrl+Z(&U)"), platform::ID_EDIT_UNDO, [] {
+    EditCommand(table::ID_UNDO, [](QWidget* w) { OnEdit(w, [](auto* e) { e->undo(); }); });
+  });
   m->addSeparator();
-  Act(m, T("剪切\tCtrl+X(&T)"), platform::ID_EDIT_CUT, [] { OnEdit(QApplication::focusWidget(), [](auto* e) { e->cut(); }); });
-  Act(m, T("复制\tCtrl+C(&C)"), platform::ID_EDIT_COPY, [] { OnEdit(QApplication::focusWidget(), [](auto* e) { e->copy(); }); });
-  Act(m, T("粘贴\tCtrl+V(&P)"), platform::ID_EDIT_PASTE, [] { OnEdit(QApplication::focusWidget(), [](auto* e) { e->paste(); }); });
-  connect(m, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
+  Act(m, T("剪切\tCtrl+X(&T)"), platform::ID_EDIT_CUT, [] {
+    EditCommand(table::ID_CUT, [](QWidget* w) { OnEdit(w, [](auto* e) { e->cut(); }); });
+  });
+  Act(m, T("复制\tCtrl+C(&C)"), platform::ID_EDIT_COPY, [] {
+    EditCommand(table::ID_COPY, [](QWidget* w) { OnEdit(w, [](auto* e) { e->copy(); }); });
+  });
+  Act(m, T("粘贴\tCtrl+V(&P)"), platform::ID_EDIT_PASTE, [] {
+    EditCommand(table::ID_PASTE, [](QWidget* w) { OnEdit(w, [](auto* e) { e->paste(); }); });
+  });
+  connect(m, &QMenu::aboutToShow, this, [this] {
+    clipboardHasText_ = !platform::Desktop().clipboard->GetText().empty();
+    UpdateEditActions();
+  });
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+    clipboardHasText_ = !platform::Desktop().clipboard->GetText().empty();
+    UpdateEditActions();
+  });
+  clipboardHasText_ = !platform::Desktop().clipboard->GetText().empty();
+  // A grid's selection changes without a focus change: its repaint says so.
+  for (const auto& [id, plug] : plugs_)
+    if (qobject_cast<CTableWidget*>(plug.widget)) plug.widget->installEventFilter(this);
   // The other accelerators of the table: Ctrl+Insert, Shift+Delete, Shift+Insert, Alt+Backspace.
   actions_[platform::ID_EDIT_COPY]->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Insert)});
   actions_[platform::ID_EDIT_CUT]->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
@@ -335,8 +382,10 @@ void CMainFrame::BuildMenus() {
     group->addAction(a);
     fontActions_[pt] = a;
   }
+  AddSectionCommands(m);
 
   m = bar->addMenu(T("帮助(&H)"));
+  BuildCommandMenu(m->menuAction());
   Act(m, T("帮助主题 \tF1"), platform::ID_HELP_TOPICS, [this] { OnHelpTopics(); })->setShortcut(QKeySequence(Qt::Key_F1));
   Act(m, T("软件升级\tF3"), platform::ID_APP_UPDATE, [this] { OnSoftwareUpdate(); })->setShortcut(QKeySequence(Qt::Key_F3));
   Act(m, T("官方网站"), platform::ID_HELP_WEBSITE, [] { platform::Desktop().desktop->OpenWithDesktop(app::kWebsiteUrl); });
@@ -567,14 +616,117 @@ void CMainFrame::OnAppAbout() {
 void CMainFrame::UpdateCaption() { setWindowTitle(Q(app::FrameCaption(doc_.Title()))); }
 
 void CMainFrame::UpdateEditActions() {
+  editUpdateQueued_ = false;
   if (actions_.empty()) return;
   QWidget* w = QApplication::focusWidget();
+  if (CTableWidget* g = FocusedGrid(w)) {
+    // What the grid's own keys would do now: Ctrl+C copies any selection, the
+    // others need an editable table.
+    const CTableView& v = *g->View();
+    const bool selection = v.GetSelection(nullptr, nullptr, nullptr, nullptr);
+    const bool writable = !v.IsReadOnly();
+    actions_[platform::ID_EDIT_CUT]->setEnabled(writable && selection);
+    actions_[platform::ID_EDIT_COPY]->setEnabled(selection);
+    actions_[platform::ID_EDIT_PASTE]->setEnabled(writable && selection && clipboardHasText_);
+    actions_[platform::ID_EDIT_UNDO]->setEnabled(v.CanUndo());
+    return;
+  }
   bool edit = w && IsEditWidget(w);
   bool writable = edit && !IsReadOnly(w);
   actions_[platform::ID_EDIT_CUT]->setEnabled(writable && HasSelection(w));
   actions_[platform::ID_EDIT_COPY]->setEnabled(edit && HasSelection(w));
   actions_[platform::ID_EDIT_PASTE]->setEnabled(writable && !QGuiApplication::clipboard()->text().isEmpty());
   actions_[platform::ID_EDIT_UNDO]->setEnabled(edit && CanUndo(w));
+}
+
+void CMainFrame::ScheduleEditActionsUpdate() {
+  if (editUpdateQueued_) return;
+  editUpdateQueued_ = true;
+  QTimer::singleShot(0, this, [this] { UpdateEditActions(); });
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched == QApplication::focusWidget()) ScheduleEditActionsUpdate();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- keyboard paths to the sections and to the views' bar buttons -----------------
+
+void CMainFrame::AddSectionCommands(QMenu* viewMenu) {
+  viewMenu->addSeparator();
+  for (int s = 0; s < app::kSectionCount; ++s) {
+    const QString caption = Q(app::kSectionCaptions[static_cast<std::size_t>(s)]);
+    QAction* a = viewMenu->addAction(caption);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + s)));
+    connect(a, &QAction::triggered, this, [this, s] {
+      nav_.SelectSection(s);
+      // The keyboard goes on in the section's tree.
+      if (CTree* t = navPane_->Tree(s)) t->setFocus(Qt::ShortcutFocusReason);
+    });
+  }
+}
+
+void CMainFrame::BuildCommandMenu(QAction* before) {
+  commandMenu_ = new QMenu(QString::fromUtf8("操作(&O)"), this);
+  menuBar()->insertMenu(before, commandMenu_);
+  connect(commandMenu_, &QMenu::aboutToShow, this, [this] { FillCommandMenu(); });
+  // One window shortcut per key, whatever the menu shows: a key two captions share
+  // ("方案" and the drawing's "设置") presses the one the view on screen has.
+  int n = 0;
+  const table_ui::BarKey* keys = table_ui::BarKeys(&n);
+  std::map<QString, QStringList> byKey;
+  std::vector<QString> order;
+  for (int i = 0; i < n; ++i) {
+    const QString k = QString::fromLatin1(keys[i].keys);
+    if (k.isEmpty()) continue;
+    if (!byKey.count(k)) order.push_back(k);
+    byKey[k] << QString::fromUtf8(keys[i].caption);
+  }
+  for (const QString& k : order) {
+    auto* a = new QAction(this);
+    a->setObjectName(QStringLiteral("barKey ") + k);
+    a->setShortcut(QKeySequence::fromString(k, QKeySequence::PortableText));
+    const QStringList captions = byKey[k];
+    connect(a, &QAction::triggered, this, [this, captions] {
+      for (CButtonST* b : BarButtons(View(ShownViewId())))
+        if (captions.contains(b->text())) {
+          RunBarCommand(b->text());
+          return;
+        }
+      platform::Messages().Beep();
+    });
+    addAction(a);
+  }
+}
+
+void CMainFrame::FillCommandMenu() {
+  for (QAction* a : commandMenu_->actions()) {
+    commandMenu_->removeAction(a);
+    a->deleteLater();
+  }
+  const std::vector<CButtonST*> buttons = BarButtons(View(ShownViewId()));
+  for (CButtonST* b : buttons) {
+    const table_ui::BarKey* k = table_ui::FindBarKey(b->text());
+    QString text = table_ui::BarMenuText(*k);
+    const QKeySequence keys = table_ui::BarShortcut(b->text());
+    if (!keys.isEmpty()) text += QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
+    QAction* a = commandMenu_->addAction(text);
+    a->setEnabled(b->isEnabled());
+    const QString caption = b->text();
+    connect(a, &QAction::triggered, this, [this, caption] { RunBarCommand(caption); });
+  }
+  if (buttons.empty()) commandMenu_->addAction(QString::fromUtf8("（无）"))->setEnabled(false);
+}
+
+bool CMainFrame::RunBarCommand(const QString& caption) {
+  for (CButtonST* b : BarButtons(View(ShownViewId()))) {
+    if (b->text() != caption) continue;
+    if (!b->isEnabled()) break;
+    b->click();
+    return true;
+  }
+  platform::Messages().Beep();
+  return false;
 }
 
 void CMainFrame::AddRecent(const std::string& path) {

@@ -125,6 +125,11 @@ class CMainFrame : public QMainWindow, public app::IViewSwitch, public table::IT
   // 视图 → 提示窗口: shows or hides the notes pane.
   static constexpr int kViewNotesCommand = 32783;
   QDockWidget* NotesPane() const { return msgDock_; }
+  // "操作": the bar buttons of the view on screen, with their keys.
+  QMenu* CommandMenu() const { return commandMenu_; }
+  // Presses the button of that caption on the view on screen, as its key does;
+  // false (and a beep) when the view has no such button or it is disabled.
+  bool RunBarCommand(const QString& caption);
 
   static constexpr int kRightViewAtStart = app::kTraverseViewId;
 
@@ -133,6 +138,7 @@ class CMainFrame : public QMainWindow, public app::IViewSwitch, public table::IT
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LoadCustomPrograms();
@@ -144,6 +150,10 @@ class CMainFrame : public QMainWindow, public app::IViewSwitch, public table::IT
   void UpdateCaption();
   void UpdateRecentMenu();
   void UpdateEditActions();
+  void ScheduleEditActionsUpdate();
+  void BuildCommandMenu(QAction* before);
+  void FillCommandMenu();
+  void AddSectionCommands(QMenu* viewMenu);
   void UpdatePrintActions();
   void AddRecent(const std::string& path);
   void SetLeftWidth(int w);
@@ -178,6 +188,9 @@ class CMainFrame : public QMainWindow, public app::IViewSwitch, public table::IT
   std::vector<QAction*> recentActions_;
   std::map<int, QAction*> actions_;
   std::map<int, QAction*> fontActions_;
+  QMenu* commandMenu_ = nullptr;
+  bool editUpdateQueued_ = false;
+  bool clipboardHasText_ = false;
   bool created_ = false;
 };
 

@@ -1,13 +1,16 @@
 #include "app/ui/nav_pane.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "app/ui/icons.h"
+#include "platform/ports.h"
 #include "table/ui/qt_ports.h"
 #include "table/ui/ui_scale.h"
 
@@ -138,7 +141,12 @@ void CTree::keyPressEvent(QKeyEvent* event) {
     return;
   }
   walking_ = true;
-  QTreeWidget::keyPressEvent(event);
+  {
+    // A result table the walk reaches computes first; what that finds goes to the
+    // message pane and the status bar, not into a box at every step.
+    platform::NotesForMessages notes;
+    QTreeWidget::keyPressEvent(event);
+  }
   walking_ = false;
 }
 
@@ -270,5 +278,24 @@ void NavPane::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void NavPane::leaveEvent(QEvent*) { SetHover(-1); }
+
+bool NavPane::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint pt = help->pos();
+    const int s = app::HeaderAt(pt.x(), pt.y(), nav_.CurrentSection(), width(), height(), g_nRowHeight);
+    if (s >= 0) {
+      // The frame's 视图 menu opens the sections with Ctrl+1 to Ctrl+4.
+      const QString key = QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + s)).toString(QKeySequence::NativeText);
+      QToolTip::showText(help->globalPos(),
+                         table_ui::Q(app::kSectionCaptions[static_cast<std::size_t>(s)]) + QStringLiteral("。快捷键") + key, this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
 
 }  // namespace app_ui

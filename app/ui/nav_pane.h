@@ -68,6 +68,7 @@ class NavPane : public QWidget, public app::INavPaneHost {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;  // a header's tip names its key
 
  private:
   void DrawHeader(QPainter& p, int section, bool hot);

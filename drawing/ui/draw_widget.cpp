@@ -17,6 +17,7 @@
 #include "drawing/ui/qt_draw_canvas.h"
 #include "platform/commands.h"
 #include "platform/ports.h"
+#include "table/ui/bar_keys.h"
 #include "table/ui/button_st.h"
 #include "table/ui/table_print.h"
 #include "table/ui/tips.h"
@@ -56,7 +57,8 @@ CDrawWidget::CDrawWidget(drawing::CDrawView& view, QWidget* parent) : QWidget(pa
     auto* b = new CButtonST(QString::fromUtf8(t.caption), this);
     b->setObjectName(QStringLiteral("drawTool%1").arg(t.id));
     b->SetIcon(DrawToolIcon(t.icon));
-    b->setToolTip(QString::fromUtf8(t.tip));
+    b->setToolTip(table_ui::TipWithShortcut(QString::fromUtf8(t.tip), QString::fromUtf8(t.caption)));
+    b->setProperty("commandId", t.id);  // the frame's 操作 menu finds the bar's buttons by it
     b->setFocusPolicy(Qt::NoFocus);
     const int id = t.id;
     connect(b, &QPushButton::clicked, this, [this, id] { view_.OnToolCommand(id); });

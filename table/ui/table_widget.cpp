@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "table/ui/bar_icons.h"
+#include "table/ui/bar_keys.h"
 #include "table/ui/button_st.h"
 #include "table/ui/in_place_edit.h"
 #include "platform/commands.h"
@@ -215,7 +216,7 @@ void CTableWidget::ButtonsChanged() {
       b->setProperty("iconId", d.icon);
       b->SetIcon(BarIcon(d.icon), 16, 16);
     }
-    b->setToolTip(Q(d.tip));
+    b->setToolTip(table_ui::TipWithShortcut(Q(d.tip), Q(d.caption)));
     b->setGeometry(d.x, d.y, d.width, std::max(1, g_nRowHeight - 2));
     b->setEnabled(d.enabled);
     b->setVisible(d.visible);
