@@ -1,6 +1,11 @@
 #include "platform/progress.h"
 
 #include <algorithm>
+#include <cmath>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -91,6 +96,55 @@ CProgressWindow::~CProgressWindow() {
   if (!s) return;
   s->from = from_;
   s->to = to_;
+}
+
+namespace {
+
+std::mutex g_leftMutex;
+std::vector<std::thread> g_left;
+std::vector<std::thread>& Left() { return g_left; }
+// No helper outlives the program's statics (this one goes before the list above).
+struct JoinAtExit {
+  ~JoinAtExit() { WaitForHelpers(); }
+} g_joinAtExit;
+
+}  // namespace
+
+bool RunBeside(std::function<void()> work, double expectedMs) {
+  if (!detail::CurrentProgress()) {
+    work();
+    return true;
+  }
+  std::promise<void> finished;
+  std::future<void> done = finished.get_future();
+  std::thread helper([w = std::move(work), f = std::move(finished)]() mutable {
+    w();
+    w = nullptr;  // what the work held goes before the caller hears it is done
+    f.set_value();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const double scale = std::max(expectedMs, 1.0);
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double f = 1.0 - std::exp(-ms / scale);
+    if (!ProgressStep(static_cast<std::size_t>(f * 1e6), 1000000)) {
+      std::lock_guard<std::mutex> lock(g_leftMutex);
+      Left().push_back(std::move(helper));
+      return false;
+    }
+  }
+  helper.join();
+  return true;
+}
+
+void WaitForHelpers() {
+  std::vector<std::thread> left;
+  {
+    std::lock_guard<std::mutex> lock(g_leftMutex);
+    left.swap(Left());
+  }
+  for (std::thread& t : left)
+    if (t.joinable()) t.join();
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 // to the thread that began it.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -95,5 +96,16 @@ class CProgressWindow {
  private:
   double from_ = 0, to_ = 1;
 };
+
+// Runs `work` on a helper thread while this thread's long work keeps reporting: one
+// long call that cannot step (a library packing its file) leaves the window painted
+// and 取消 answered. The bar creeps over the present window as about `expectedMs`
+// pass, never reaching its end. False when the user stopped first: the helper then
+// finishes by itself and releases what `work` holds there, so `work` must own all
+// it touches and touch no widget. Outside long work it simply runs `work` here.
+bool RunBeside(std::function<void()> work, double expectedMs);
+// Waits for the helpers that were left to finish after a stop (at exit, and where a
+// test looks at what they leave).
+void WaitForHelpers();
 
 }  // namespace platform

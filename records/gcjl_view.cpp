@@ -2,6 +2,7 @@
 #include "records/gcjl_view.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <tuple>
 
@@ -703,16 +704,22 @@ bool CGcJlView::WriteTextFile(const std::string& path, int format, std::string* 
 bool CGcJlView::ExportToExcel(bool keepHalfRowOffset) {
   table::CExportSession& s = ExcelSession();
   if (s.target.empty()) return false;
-  auto sheets = s.Kept<std::vector<table::XlsxSheet>>();
+  // Added to the session's own workbook, its sheets copied as they are.
+  std::error_code ec;
+  const table::XlsxBook old = std::filesystem::exists(s.target, ec) ? s.Kept<table::XlsxBook>() : table::XlsxBook{};
+  std::vector<std::string> names = old.names;
+  std::vector<table::XlsxSheet> sheets;
   const bool book = ForEachBookPage([&] {
     table::XlsxSheet sheet = table::BuildXlsxSheet(*this, keepHalfRowOffset);
-    sheet.name = table::UniqueSheetName(GetTitle() + "第" + std::to_string(m_nCurrentPage + 1) + "页", sheets);
+    sheet.name = table::UniqueSheetName(GetTitle() + "第" + std::to_string(m_nCurrentPage + 1) + "页", names);
+    names.push_back(sheet.name);
     sheets.push_back(std::move(sheet));
   });
   if (!book) return CTableView::ExportToExcel(keepHalfRowOffset);
-  if (!s.Write([&](const std::string& path, std::string* error) { return table::WriteXlsx(path, sheets, error); }))
+  table::XlsxBook made;
+  if (!s.Write([&](const std::string& path, std::string* error) { return table::WriteXlsx(path, old, sheets, &made, error); }))
     return false;
-  s.content = std::move(sheets);
+  s.content = std::move(made);
   return true;
 }
 

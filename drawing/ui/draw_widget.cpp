@@ -74,6 +74,7 @@ CDrawWidget::CDrawWidget(drawing::CDrawView& view, QWidget* parent) : QWidget(pa
 }
 
 CDrawWidget::~CDrawWidget() {
+  if (render_.joinable()) render_.join();
   view_.SetHost(nullptr);
   if (drawing::g_pDrawView == &view_) drawing::g_pDrawView = nullptr;
 }
@@ -111,10 +112,14 @@ void CDrawWidget::LayoutButtons() {
 void CDrawWidget::ApplyUiScale() {
   UpdateMetrics();
   LayoutButtons();
+  ++generation_;
   update();
 }
 
-void CDrawWidget::Invalidate() { update(); }
+void CDrawWidget::Invalidate() {
+  ++generation_;
+  update();
+}
 
 void CDrawWidget::ShowTableButton(bool show) {
   if (CButtonST* b = ToolButton(drawing::kToolBackToTable)) b->setVisible(show);
@@ -152,6 +157,20 @@ void CDrawWidget::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   const QSize size = (QSizeF(this->size()) * ratio).toSize();
   if (size.isEmpty()) return;
+  if (Large()) {
+    if (!framed_ || frameGeneration_ != generation_ || frame_.size() != size) {
+      if (!rendering_) StartRender(size, ratio);
+      // Until the new frame is there: the last one, and a word that it is coming.
+      QPainter p(this);
+      if (framed_) p.drawImage(QPointF(0, 0), frame_);
+      else p.fillRect(rect(), Qt::white);
+      p.setPen(Qt::darkGray);
+      p.drawText(QRect(0, 0, width() - 8, height() - 8), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("正在绘图..."));
+      return;
+    }
+    QPainter(this).drawImage(QPointF(0, 0), frame_);
+    return;
+  }
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
   frame_.setDevicePixelRatio(ratio);
   {
@@ -161,7 +180,51 @@ void CDrawWidget::paintEvent(QPaintEvent*) {
     QtDrawCanvas canvas(p, &paintCache_);
     view_.OnDraw(canvas);
   }
+  framed_ = true;
+  frameGeneration_ = generation_;
   QPainter(this).drawImage(QPointF(0, 0), frame_);
+}
+
+// About a third of a second a frame and more (the drawing benchmark's full frame of
+// 60,000 elements takes 100 ms).
+bool CDrawWidget::Large() const {
+  constexpr std::size_t kLarge = 150000;
+  return view_.m_arrLine.size() + view_.m_arrPolyLine.size() + view_.m_arrKzd.size() + view_.m_arrDlZh.size() +
+             view_.m_arrSbd.size() >=
+         kLarge;
+}
+
+void CDrawWidget::StartRender(const QSize& size, qreal ratio) {
+  rendering_ = true;
+  if (render_.joinable()) render_.join();
+  // The helper paints a copy: the view goes on taking the user's zooms meanwhile.
+  auto copy = std::make_shared<drawing::CDrawView>(view_);
+  copy->SetHost(nullptr);
+  if (!renderCache_) renderCache_ = std::make_unique<QtDrawCanvas::Cache>();
+  QtDrawCanvas::Cache* cache = renderCache_.get();
+  const std::uint64_t generation = generation_;
+  render_ = std::thread([this, copy, cache, size, ratio, generation] {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    {
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setRenderHint(QPainter::TextAntialiasing);
+      QtDrawCanvas canvas(p, cache);
+      copy->OnDraw(canvas);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, image, generation] { RenderDone(image, generation); }, Qt::QueuedConnection);
+  });
+}
+
+void CDrawWidget::RenderDone(const QImage& image, std::uint64_t generation) {
+  if (render_.joinable()) render_.join();
+  rendering_ = false;
+  frame_ = image;
+  frameGeneration_ = generation;
+  framed_ = true;
+  update();  // a newer change starts the next frame from here
 }
 
 void CDrawWidget::resizeEvent(QResizeEvent*) {

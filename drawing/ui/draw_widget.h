@@ -4,8 +4,10 @@
 // prints. All decisions stay in the presenter.
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "drawing/draw_view.h"
@@ -37,6 +39,8 @@ class CDrawWidget : public QWidget, public drawing::IDrawHost {
   void ApplyUiScale();
 
   CButtonST* ToolButton(int id) const;
+  // True while a large drawing's frame is being painted beside the window.
+  bool Rendering() const { return rendering_; }
   CExportCadSetDlg* CadDialog() const { return cad_.get(); }
 
   // IDrawHost
@@ -60,6 +64,9 @@ class CDrawWidget : public QWidget, public drawing::IDrawHost {
  private:
   void UpdateMetrics();
   void LayoutButtons();
+  bool Large() const;
+  void StartRender(const QSize& size, qreal ratio);
+  void RenderDone(const QImage& image, std::uint64_t generation);
   void UpdateCursor(const QPointF& pos);
   QPrinter& Printer();
 
@@ -69,6 +76,14 @@ class CDrawWidget : public QWidget, public drawing::IDrawHost {
   std::string tip_;
   QtDrawCanvas::Cache paintCache_;
   QImage frame_;
+  // A large drawing's frame takes seconds to paint: it is painted from a copy of the
+  // view on a helper thread, the window showing the last frame until it is done.
+  std::uint64_t generation_ = 0;       // raised by every change of the view
+  std::uint64_t frameGeneration_ = 0;  // the change frame_ shows
+  bool framed_ = false;                // frame_ shows some state of the view
+  bool rendering_ = false;
+  std::thread render_;
+  std::unique_ptr<QtDrawCanvas::Cache> renderCache_;
 };
 
 }  // namespace drawing_ui

@@ -2,7 +2,9 @@
 // word-processor dialogs, and the session file those dialogs write to.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <vector>
 
 #include "platform/ports.h"
 #include "platform/progress.h"
@@ -61,12 +63,20 @@ bool CExportSession::Attach(bool wantNew, const std::string& caption, const std:
 namespace {
 
 // Size and FNV-1a hash of a file's bytes; "" when it cannot be read.
+// The file is read in pieces: a large workbook never stands whole in memory for this.
 std::string StampOf(const std::string& file) {
-  std::optional<std::string> bytes = platform::ReadFileBytes(file, std::size_t(1) << 31);
-  if (!bytes) return "";
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : *bytes) h = (h ^ c) * 1099511628211ull;
-  return std::to_string(bytes->size()) + ":" + std::to_string(h);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "";
+  std::uint64_t h = 1469598103934665603ull, size = 0;
+  std::vector<char> piece(std::size_t(1) << 20);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    for (std::size_t i = 0; i < got; ++i) h = (h ^ static_cast<unsigned char>(piece[i])) * 1099511628211ull;
+    size += got;
+  }
+  if (in.bad()) return "";
+  return std::to_string(size) + ":" + std::to_string(h);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/gbk.h"
 #include "platform/number.h"
@@ -172,12 +174,24 @@ std::vector<OdtTable> BuildOdtTables(const CTableView& v, bool split, bool rowOf
     for (int r = 0; r < 2 * n; ++r) whole.halfRows[static_cast<std::size_t>(hL + r)] = true;
 
   const int pages = plan.Pages();
-  // One table running over pages has no page item: the document numbers its pages.
-  const int numbered = split && !half ? pages : 0;
+  // Tables laid out in pages fill their page item in; one table running over pages
+  // leaves the numbers to the word processor's fields.
+  const int numbered = split || half ? pages : 0;
   auto items = [&](OdtTable& t, int p) {
+    auto line = [&](int first) {
+      std::vector<std::string> items = ItemLine(v, first, p, numbered);
+      if (numbered > 0) return items;
+      for (int k = first; k < first + 3; ++k)
+        if (v.GetHeaderText(k) == kPageTemplate) {
+          if (items.empty()) items.assign(3, std::string());
+          items[static_cast<std::size_t>(k - first)] = kOdtPageFields;
+          t.page.pageNumbers = true;
+        }
+      return items;
+    };
     for (int k = 0; k < std::clamp(v.m_nLinesAbove, 0, 3); ++k)
-      if (auto line = ItemLine(v, 3 * k, p, numbered); !line.empty()) t.above.push_back(std::move(line));
-    if (v.m_nLineBelow > 0) t.below = ItemLine(v, 9, p, numbered);
+      if (auto l = line(3 * k); !l.empty()) t.above.push_back(std::move(l));
+    if (v.m_nLineBelow > 0) t.below = line(9);
   };
   if (pages == 1) {
     items(whole, 1);
@@ -282,6 +296,12 @@ void Text(std::string& out, const std::string& s) {
   }
 }
 
+// The page item of a table running over pages, as fields the word processor fills.
+std::string PageFields() {
+  return "第 <text:page-number text:select-page=\"current\">1</text:page-number> 页 <text:s/>共 "
+         "<text:page-count>1</text:page-count> 页";
+}
+
 std::string Mm(double v) { return platform::FormatFixed(std::max(0.0, v), 2) + "mm"; }
 std::string Pt(double v) { return platform::FormatFixed(v, 1) + "pt"; }
 
@@ -347,178 +367,275 @@ struct OdtBody {
   std::string text;    // the paragraphs and tables
 };
 
-// The tables as body content; style, table and page names begin with `prefix`, and with
-// `breakFirst` the first table starts a page too (it follows other content).
-OdtBody Content(const std::vector<OdtTable>& tables, const std::string& prefix, bool breakFirst);
-
-}  // namespace
-
-namespace {
-
-OdtBody Content(const std::vector<OdtTable>& tables, const std::string& prefix, bool breakFirst) {
-  const std::vector<OdtPageSetup> pages = Pages(tables);
-  StyleSet styles(prefix);
-  std::string body;
-  std::size_t cells = 0;
-  for (const OdtTable& t : tables)
-    for (const auto& r : t.rows) cells += r.size();
-  body.reserve(cells * 120 + 4096);
-
-  for (std::size_t ti = 0; ti < tables.size(); ++ti) {
-    if (!platform::ProgressStep(ti, tables.size())) break;  // stopped: the file is not kept
-    const OdtTable& t = tables[ti];
-    const int pageNo = PageIndex(pages, t.page);
-    const double width = TextWidthMm(t.page);
-    // Lines of fixed height, so that a page holds what the plan put on it.
-    const std::string lineHeight = t.rowMm > 0 ? " fo:line-height=\"" + Mm(t.rowMm) + "\"" : "";
-    const std::string cellLine = t.lineMm > 0 ? " fo:line-height=\"" + Mm(t.lineMm) + "\"" : "";
-    const bool first = ti == 0 && !breakFirst;
-    // Every table starts a page of its paper.
-    const std::string title = styles.Get(
-        "title" + std::to_string(pageNo) + (first ? "f" : "") + Pt(t.fontPt) + lineHeight, "P",
-        "style:family=\"paragraph\" style:master-page-name=\"" + prefix + "MP" + std::to_string(pageNo) +
-            "\"><style:paragraph-properties fo:text-align=\"center\"" + kNoSpacing +
-            (t.rowMm > 0 ? " fo:line-height=\"" + Mm(2 * t.rowMm) + "\"" : std::string()) +
-            (first ? "" : " fo:break-before=\"page\"") + "/>" + FontProps(t.fontPt + 4, true));
-    const std::string items = styles.Get(
-        "items" + Mm(width) + Pt(t.fontPt) + lineHeight, "P",
-        "style:family=\"paragraph\"><style:paragraph-properties" + lineHeight + kNoSpacing +
-            "><style:tab-stops><style:tab-stop style:position=\"" + Mm(width / 3) +
-            "\"/><style:tab-stop style:position=\"" + Mm(2 * width / 3) + "\"/></style:tab-stops>" +
-            "</style:paragraph-properties>" + FontProps(t.fontPt, false));
-    const std::string center = styles.Get("center" + Pt(t.fontPt) + cellLine, "P",
-                                          "style:family=\"paragraph\"><style:paragraph-properties "
-                                          "fo:text-align=\"center\"" + cellLine + kNoSpacing + "/>" +
-                                              FontProps(t.fontPt, false));
-    // An empty half row must not grow to a line of text.
-    const std::string tiny = styles.Get("tiny", "P",
-                                        "style:family=\"paragraph\"><style:paragraph-properties" +
-                                            std::string(kNoSpacing) +
-                                            "/><style:text-properties fo:font-size=\"1pt\" "
-                                        "style:font-size-asian=\"1pt\"/>");
-    const std::string left = styles.Get("left" + Pt(t.fontPt) + cellLine, "P",
-                                        "style:family=\"paragraph\"><style:paragraph-properties "
-                                        "fo:text-align=\"start\"" + cellLine + kNoSpacing + "/>" +
-                                            FontProps(t.fontPt, false));
-    const std::string tableStyle =
-        styles.Get("table" + Mm(width), "T",
-                   "style:family=\"table\"><style:table-properties style:width=\"" + Mm(width) +
-                       "\" table:align=\"margins\"/>");
-    const std::string cellStyle = styles.Get(
-        "cell", "C",
-        "style:family=\"table-cell\"><style:table-cell-properties fo:border=\"0.5pt solid #000000\" "
-        "fo:padding-top=\"0.1mm\" fo:padding-bottom=\"0.1mm\" fo:padding-left=\"0.5mm\" fo:padding-right=\"0.5mm\" "
-        "style:vertical-align=\"middle\"/>");
-    auto rowStyle = [&](bool halfRow) -> std::string {
-      if (t.rowMm <= 0) return "";
-      const double h = halfRow ? t.rowMm / 2 : t.rowMm;
-      return styles.Get("row" + Mm(h), "R",
-                        "style:family=\"table-row\"><style:table-row-properties style:min-row-height=\"" + Mm(h) +
-                            "\"/>");
-    };
-
-    body += "<text:p text:style-name=\"" + title + "\">";
-    Text(body, t.title);
-    body += "</text:p>";
-    for (const auto& line : t.above) {
-      body += "<text:p text:style-name=\"" + items + "\">";
-      for (std::size_t k = 0; k < line.size(); ++k) {
-        if (k) body += "<text:tab/>";
-        Text(body, line[k]);
+// The tables as body content, piece by piece: the automatic styles are all known
+// before the first piece, so that a long table goes out (into its zip) a few hundred
+// rows at a time and never stands whole in memory. Style, table and page names begin
+// with `prefix`, and with `breakFirst` the first table starts a page too (it follows
+// other content).
+class BodyWriter {
+ public:
+  BodyWriter(const std::vector<OdtTable>& tables, const std::string& prefix, bool breakFirst)
+      : tables_(tables), prefix_(prefix), styles_(prefix) {
+    const std::vector<OdtPageSetup> pages = Pages(tables);
+    for (std::size_t ti = 0; ti < tables.size(); ++ti) {
+      const OdtTable& t = tables[ti];
+      Names n;
+      const int pageNo = PageIndex(pages, t.page);
+      const double width = TextWidthMm(t.page);
+      // Lines of fixed height, so that a page holds what the plan put on it.
+      const std::string lineHeight = t.rowMm > 0 ? " fo:line-height=\"" + Mm(t.rowMm) + "\"" : "";
+      const std::string cellLine = t.lineMm > 0 ? " fo:line-height=\"" + Mm(t.lineMm) + "\"" : "";
+      const bool first = ti == 0 && !breakFirst;
+      // Every table starts a page of its paper.
+      n.title = styles_.Get(
+          "title" + std::to_string(pageNo) + (first ? "f" : "") + Pt(t.fontPt) + lineHeight, "P",
+          "style:family=\"paragraph\" style:master-page-name=\"" + prefix + "MP" + std::to_string(pageNo) +
+              "\"><style:paragraph-properties fo:text-align=\"center\"" + kNoSpacing +
+              (t.rowMm > 0 ? " fo:line-height=\"" + Mm(2 * t.rowMm) + "\"" : std::string()) +
+              (first ? "" : " fo:break-before=\"page\"") + "/>" + FontProps(t.fontPt + 4, true));
+      n.items = styles_.Get(
+          "items" + Mm(width) + Pt(t.fontPt) + lineHeight, "P",
+          "style:family=\"paragraph\"><style:paragraph-properties" + lineHeight + kNoSpacing +
+              "><style:tab-stops><style:tab-stop style:position=\"" + Mm(width / 3) +
+              "\"/><style:tab-stop style:position=\"" + Mm(2 * width / 3) + "\"/></style:tab-stops>" +
+              "</style:paragraph-properties>" + FontProps(t.fontPt, false));
+      n.center = styles_.Get("center" + Pt(t.fontPt) + cellLine, "P",
+                             "style:family=\"paragraph\"><style:paragraph-properties "
+                             "fo:text-align=\"center\"" + cellLine + kNoSpacing + "/>" +
+                                 FontProps(t.fontPt, false));
+      // An empty half row must not grow to a line of text.
+      n.tiny = styles_.Get("tiny", "P",
+                           "style:family=\"paragraph\"><style:paragraph-properties" + std::string(kNoSpacing) +
+                               "/><style:text-properties fo:font-size=\"1pt\" "
+                               "style:font-size-asian=\"1pt\"/>");
+      n.left = styles_.Get("left" + Pt(t.fontPt) + cellLine, "P",
+                           "style:family=\"paragraph\"><style:paragraph-properties "
+                           "fo:text-align=\"start\"" + cellLine + kNoSpacing + "/>" +
+                               FontProps(t.fontPt, false));
+      n.table = styles_.Get("table" + Mm(width), "T",
+                            "style:family=\"table\"><style:table-properties style:width=\"" + Mm(width) +
+                                "\" table:align=\"margins\"/>");
+      n.cell = styles_.Get(
+          "cell", "C",
+          "style:family=\"table-cell\"><style:table-cell-properties fo:border=\"0.5pt solid #000000\" "
+          "fo:padding-top=\"0.1mm\" fo:padding-bottom=\"0.1mm\" fo:padding-left=\"0.5mm\" fo:padding-right=\"0.5mm\" "
+          "style:vertical-align=\"middle\"/>");
+      const std::size_t cols = t.rows.empty() ? std::max<std::size_t>(1, t.widths.size()) : t.rows[0].size();
+      int total = 0;
+      for (std::size_t c = 0; c < cols; ++c) total += c < t.widths.size() ? std::max(1, t.widths[c]) : 1;
+      for (std::size_t c = 0; c < cols; ++c) {
+        const int w = c < t.widths.size() ? std::max(1, t.widths[c]) : 1;
+        // Relative widths in hundredths of a millimetre: an office clamps larger ones to
+        // 65535, which makes every column equally wide.
+        const double mm = width * w / total;
+        n.cols.push_back(styles_.Get(
+            "col" + Mm(mm), "K",
+            "style:family=\"table-column\"><style:table-column-properties style:column-width=\"" + Mm(mm) +
+                "\" style:rel-column-width=\"" + std::to_string(std::max(1L, std::lround(mm * 100))) + "*\"/>"));
       }
-      body += "</text:p>";
-    }
-
-    const std::size_t cols = t.rows.empty() ? std::max<std::size_t>(1, t.widths.size()) : t.rows[0].size();
-    int total = 0;
-    for (std::size_t c = 0; c < cols; ++c) total += c < t.widths.size() ? std::max(1, t.widths[c]) : 1;
-    body += "<table:table table:name=\"" + prefix + "表格" + std::to_string(ti + 1) + "\" table:style-name=\"" + tableStyle + "\">";
-    for (std::size_t c = 0; c < cols; ++c) {
-      const int w = c < t.widths.size() ? std::max(1, t.widths[c]) : 1;
-      // Relative widths in hundredths of a millimetre: an office clamps larger ones to
-      // 65535, which makes every column equally wide.
-      const double mm = width * w / total;
-      const std::string name = styles.Get(
-          "col" + Mm(mm), "K",
-          "style:family=\"table-column\"><style:table-column-properties style:column-width=\"" + Mm(mm) +
-              "\" style:rel-column-width=\"" + std::to_string(std::max(1L, std::lround(mm * 100))) + "*\"/>");
-      body += "<table:table-column table:style-name=\"" + name + "\"/>";
-    }
-    for (std::size_t r = 0; r < t.rows.size(); ++r) {
-      if (r == 0 && t.headerRows > 0) body += "<table:table-header-rows>";
-      const bool halfRow = r < t.halfRows.size() && t.halfRows[r];
-      const std::string rs = rowStyle(halfRow);
-      body += rs.empty() ? "<table:table-row>" : "<table:table-row table:style-name=\"" + rs + "\">";
-      for (const OdtCell& c : t.rows[r]) {
-        if (c.covered) {
-          body += "<table:covered-table-cell/>";
-          continue;
+      // The row heights in the order the rows first use them.
+      if (t.rowMm > 0) {
+        bool seen[2] = {false, false};
+        for (std::size_t r = 0; r < t.rows.size() && !(seen[0] && seen[1]); ++r) {
+          const bool half = r < t.halfRows.size() && t.halfRows[r];
+          if (seen[half]) continue;
+          seen[half] = true;
+          const double h = half ? t.rowMm / 2 : t.rowMm;
+          n.row[half] = styles_.Get("row" + Mm(h), "R",
+                                    "style:family=\"table-row\"><style:table-row-properties style:min-row-height=\"" +
+                                        Mm(h) + "\"/>");
         }
-        body += "<table:table-cell table:style-name=\"" + cellStyle + "\" office:value-type=\"string\"";
-        if (c.colSpan > 1) body += " table:number-columns-spanned=\"" + std::to_string(c.colSpan) + "\"";
-        if (c.rowSpan > 1) body += " table:number-rows-spanned=\"" + std::to_string(c.rowSpan) + "\"";
-        const bool empty = halfRow && c.rowSpan == 1 && c.text.empty();
-        body += "><text:p text:style-name=\"" + (empty ? tiny : c.left ? left : center) + "\">";
-        Text(body, c.text);
-        body += "</text:p></table:table-cell>";
       }
-      body += "</table:table-row>";
-      if (static_cast<int>(r) + 1 == t.headerRows) body += "</table:table-header-rows>";
-    }
-    body += "</table:table>";
-    if (!t.below.empty()) {
-      body += "<text:p text:style-name=\"" + items + "\">";
-      for (std::size_t k = 0; k < t.below.size(); ++k) {
-        if (k) body += "<text:tab/>";
-        Text(body, t.below[k]);
-      }
-      body += "</text:p>";
-    }
-    if (!t.footer.empty()) {
-      const std::string right = styles.Get("right" + Pt(t.fontPt) + lineHeight, "P",
-                                           "style:family=\"paragraph\"><style:paragraph-properties "
-                                           "fo:text-align=\"end\"" + lineHeight + kNoSpacing + "/>" +
-                                               FontProps(t.fontPt, false));
-      body += "<text:p text:style-name=\"" + right + "\">";
-      Text(body, t.footer);
-      body += "</text:p>";
+      if (!t.footer.empty())
+        n.right = styles_.Get("right" + Pt(t.fontPt) + lineHeight, "P",
+                              "style:family=\"paragraph\"><style:paragraph-properties "
+                              "fo:text-align=\"end\"" + lineHeight + kNoSpacing + "/>" + FontProps(t.fontPt, false));
+      names_.push_back(std::move(n));
+      cells_ += t.rows.size() * cols;
     }
   }
 
-  return {styles.Xml(), std::move(body)};
+  const std::string& Styles() const { return styles_.Xml(); }
+  // Cells written so far, of CellCount().
+  std::size_t CellsDone() const { return done_; }
+  std::size_t CellCount() const { return cells_; }
+
+  // Appends the next piece of the body to `out`; false once all is out.
+  bool Next(std::string& out) {
+    if (table_ >= tables_.size()) return false;
+    const OdtTable& t = tables_[table_];
+    const Names& n = names_[table_];
+    if (row_ == 0 && !begun_) {
+      Begin(out, t, n);
+      begun_ = true;
+    }
+    const std::size_t stop = std::min(t.rows.size(), row_ + kRowsAPiece);
+    for (; row_ < stop; ++row_) Row(out, t, n, row_);
+    if (row_ >= t.rows.size()) {
+      End(out, t, n);
+      ++table_;
+      row_ = 0;
+      begun_ = false;
+    }
+    return true;
+  }
+
+ private:
+  struct Names {
+    std::string title, items, center, tiny, left, table, cell, right;
+    std::string row[2];  // a whole row, a half row
+    std::vector<std::string> cols;
+  };
+  static constexpr std::size_t kRowsAPiece = 256;
+
+  void ItemLine(std::string& out, const std::string& style, const std::vector<std::string>& line) {
+    out += "<text:p text:style-name=\"" + style + "\">";
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      if (k) out += "<text:tab/>";
+      if (line[k] == kOdtPageFields) out += PageFields();
+      else Text(out, line[k]);
+    }
+    out += "</text:p>";
+  }
+
+  void Begin(std::string& out, const OdtTable& t, const Names& n) {
+    out += "<text:p text:style-name=\"" + n.title + "\">";
+    Text(out, t.title);
+    out += "</text:p>";
+    for (const auto& line : t.above) ItemLine(out, n.items, line);
+    out += "<table:table table:name=\"" + prefix_ + "表格" + std::to_string(table_ + 1) + "\" table:style-name=\"" +
+           n.table + "\">";
+    for (const std::string& c : n.cols) out += "<table:table-column table:style-name=\"" + c + "\"/>";
+  }
+
+  void Row(std::string& out, const OdtTable& t, const Names& n, std::size_t r) {
+    if (r == 0 && t.headerRows > 0) out += "<table:table-header-rows>";
+    const bool halfRow = r < t.halfRows.size() && t.halfRows[r];
+    const std::string& rs = n.row[halfRow];
+    if (rs.empty()) out += "<table:table-row>";
+    else out += "<table:table-row table:style-name=\"" + rs + "\">";
+    for (const OdtCell& c : t.rows[r]) {
+      ++done_;
+      if (c.covered) {
+        out += "<table:covered-table-cell/>";
+        continue;
+      }
+      out += "<table:table-cell table:style-name=\"" + n.cell + "\" office:value-type=\"string\"";
+      if (c.colSpan > 1) out += " table:number-columns-spanned=\"" + std::to_string(c.colSpan) + "\"";
+      if (c.rowSpan > 1) out += " table:number-rows-spanned=\"" + std::to_string(c.rowSpan) + "\"";
+      const bool empty = halfRow && c.rowSpan == 1 && c.text.empty();
+      out += "><text:p text:style-name=\"" + (empty ? n.tiny : c.left ? n.left : n.center) + "\">";
+      Text(out, c.text);
+      out += "</text:p></table:table-cell>";
+    }
+    out += "</table:table-row>";
+    if (static_cast<int>(r) + 1 == t.headerRows) out += "</table:table-header-rows>";
+  }
+
+  void End(std::string& out, const OdtTable& t, const Names& n) {
+    out += "</table:table>";
+    if (!t.below.empty()) ItemLine(out, n.items, t.below);
+    if (!t.footer.empty()) {
+      out += "<text:p text:style-name=\"" + n.right + "\">";
+      Text(out, t.footer);
+      out += "</text:p>";
+    }
+  }
+
+  const std::vector<OdtTable>& tables_;
+  std::string prefix_;
+  StyleSet styles_;
+  std::vector<Names> names_;
+  std::size_t cells_ = 0, done_ = 0;
+  std::size_t table_ = 0, row_ = 0;
+  bool begun_ = false;
+};
+
+OdtBody Content(const std::vector<OdtTable>& tables, const std::string& prefix, bool breakFirst) {
+  BodyWriter writer(tables, prefix, breakFirst);
+  OdtBody body;
+  body.styles = writer.Styles();
+  while (writer.Next(body.text)) {
+    if (!platform::ProgressStep(writer.CellsDone(), writer.CellCount())) break;  // stopped: the file is not kept
+  }
+  return body;
 }
 
 // The page layouts and master pages of the tables' papers.
 std::pair<std::string, std::string> PageStyles(const std::vector<OdtTable>& tables, const std::string& prefix) {
   const std::vector<OdtPageSetup> pages = Pages(tables);
   std::string layouts, masters;
+  bool footers = false;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const OdtPageSetup& p = pages[i];
     const std::string n = std::to_string(i + 1);
     layouts += "<style:page-layout style:name=\"" + prefix + "PL" + n +
                "\"><style:page-layout-properties fo:page-width=\"" + Mm(p.widthMm) + "\" fo:page-height=\"" +
                Mm(p.heightMm) + "\" style:print-orientation=\"" + (p.landscape ? "landscape" : "portrait") +
-               "\" fo:margin-top=\"" + Mm(p.marginTop) + "\" fo:margin-bottom=\"" + Mm(p.marginBottom) +
-               "\" fo:margin-left=\"" + Mm(p.marginLeft) + "\" fo:margin-right=\"" + Mm(p.marginRight) +
-               "\"/></style:page-layout>";
+               "\" fo:margin-top=\"" + Mm(p.marginTop) + "\" fo:margin-left=\"" + Mm(p.marginLeft) +
+               "\" fo:margin-right=\"" + Mm(p.marginRight);
+    if (!p.pageNumbers) {
+      layouts += "\" fo:margin-bottom=\"" + Mm(p.marginBottom) + "\"/></style:page-layout>";
+      masters += "<style:master-page style:name=\"" + prefix + "MP" + n + "\" style:page-layout-name=\"" + prefix +
+                 "PL" + n + "\"/>";
+      continue;
+    }
+    // The footer takes its room from the bottom margin: the table keeps its height.
+    const int footerMm = std::min(8, std::max(0, p.marginBottom - 2));
+    layouts += "\" fo:margin-bottom=\"" + Mm(p.marginBottom - footerMm) +
+               "\"/><style:footer-style><style:header-footer-properties fo:min-height=\"" + Mm(footerMm) +
+               "\" fo:margin-top=\"0mm\"/></style:footer-style></style:page-layout>";
     masters += "<style:master-page style:name=\"" + prefix + "MP" + n + "\" style:page-layout-name=\"" + prefix +
-               "PL" + n + "\"/>";
+               "PL" + n + "\"><style:footer><text:p text:style-name=\"" + prefix + "PF\">" + PageFields() +
+               "</text:p></style:footer></style:master-page>";
+    footers = true;
   }
+  if (footers)
+    layouts += "<style:style style:name=\"" + prefix + "PF\" style:family=\"paragraph\"><style:paragraph-properties "
+               "fo:text-align=\"center\"/></style:style>";
   return {layouts, masters};
 }
 
 }  // namespace
 
+namespace {
+
+// content.xml in pieces: the head with every automatic style, the body a few hundred
+// rows at a time, the end. Each piece steps this thread's progress.
+std::function<bool(std::string&)> ContentPieces(const std::vector<OdtTable>& tables) {
+  auto writer = std::make_shared<BodyWriter>(tables, "", false);
+  auto stage = std::make_shared<int>(0);
+  return [writer, stage](std::string& out) {
+    switch (*stage) {
+      case 0:
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content";
+        out += kNamespaces;
+        out += ">";
+        out += kFontFaces;
+        out += "<office:automatic-styles>" + writer->Styles() + "</office:automatic-styles>";
+        out += "<office:body><office:text>";
+        *stage = 1;
+        return true;
+      case 1:
+        if (writer->Next(out)) {
+          platform::ProgressStep(writer->CellsDone(), writer->CellCount());
+          return true;
+        }
+        out += "</office:text></office:body></office:document-content>";
+        *stage = 2;
+        return false;
+      default: return false;
+    }
+  };
+}
+
+}  // namespace
+
 std::string OdtContentXml(const std::vector<OdtTable>& tables) {
-  const OdtBody body = Content(tables, "", false);
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content";
-  out += kNamespaces;
-  out += ">";
-  out += kFontFaces;
-  out += "<office:automatic-styles>" + body.styles + "</office:automatic-styles>";
-  out += "<office:body><office:text>";
-  out += body.text;
-  out += "</office:text></office:body></office:document-content>";
+  const std::function<bool(std::string&)> pieces = ContentPieces(tables);
+  std::string out;
+  while (pieces(out)) {
+  }
   return out;
 }
 
@@ -557,11 +674,13 @@ const char kManifest[] =
 
 bool WriteOdt(const std::string& path, const std::vector<OdtTable>& tables, std::string* error) {
   const std::string mimetype = kMimeType, manifest = kManifest;
-  const std::string content = OdtContentXml(tables), styles = OdtStylesXml(tables);
+  const std::string styles = OdtStylesXml(tables);
   // The mimetype comes first and uncompressed, so a reader can identify the file by
-  // its first bytes.
+  // its first bytes. The content goes into the archive as it is written.
+  ZipPart content("content.xml", "");
+  content.pieces = ContentPieces(tables);
   std::optional<std::string> bytes = MakeZip(
-      {{"mimetype", mimetype, true}, {"content.xml", content}, {"styles.xml", styles}, {"META-INF/manifest.xml", manifest}},
+      {{"mimetype", mimetype, true}, std::move(content), {"styles.xml", styles}, {"META-INF/manifest.xml", manifest}},
       error);
   return bytes && platform::WriteFileAtomic(path, *bytes, error);
 }

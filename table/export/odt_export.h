@@ -6,8 +6,10 @@
 // Word font and paper: columns as wide as their widest text (a table wider than the
 // paper gets a smaller font), rows and lines of fixed height. Split per page, each
 // page of that layout is one table with its page item filled in ("第 2 页  共 5 页");
-// one table running over pages has no page item. In the row-offset mode a staggered
-// column's values lie half a row lower, merged over two half rows as in the workbook.
+// one table running over pages has the word processor number them: its page item and
+// a footer on every page hold page-number fields. In the row-offset mode a staggered
+// column's values lie half a row lower, merged over two half rows as in the workbook;
+// those tables are laid out in pages too and numbered as split ones.
 #include <string>
 #include <vector>
 
@@ -19,8 +21,13 @@ struct OdtPageSetup {
   int heightMm = 297, widthMm = 210;
   bool landscape = false;
   int marginTop = 20, marginBottom = 20, marginLeft = 20, marginRight = 20;
+  bool pageNumbers = false;  // a footer numbers the pages ("第 2 页  共 3 页")
   bool operator==(const OdtPageSetup&) const = default;
 };
+
+// A header item that is the page item of a table running over pages: written as the
+// word processor's page-number and page-count fields.
+inline constexpr char kOdtPageFields[] = "\x01page\x01";
 
 struct OdtCell {
   std::string text;

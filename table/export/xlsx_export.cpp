@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <any>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "platform/gbk.h"
 #include "platform/ports.h"
@@ -250,12 +252,24 @@ class Formats {
     format_set_align(item_, LXW_ALIGN_LEFT);
     format_set_align(item_, LXW_ALIGN_VERTICAL_CENTER);
   }
+  // Keys of the formats, so that a later workbook can number them the same way.
+  static constexpr int kTitle = 1000, kText = 1001, kLeft = 1002, kItem = 1003;
+  static int NumberKey(int decimals, bool plus) { return plus ? -1 - decimals : decimals; }
+  lxw_format* ByKey(int key) {
+    switch (key) {
+      case kTitle: return title_;
+      case kText: return text_;
+      case kLeft: return left_;
+      case kItem: return item_;
+      default: return key < 0 ? Number(-1 - key, true) : Number(key, false);
+    }
+  }
   lxw_format* Title() const { return title_; }
   lxw_format* Text() const { return text_; }
   lxw_format* Left() const { return left_; }
   lxw_format* Item() const { return item_; }
   lxw_format* Number(int decimals, bool plus) {
-    const int key = plus ? -1 - decimals : decimals;
+    const int key = NumberKey(decimals, plus);
     auto it = numbers_.find(key);
     if (it != numbers_.end()) return it->second;
     lxw_format* f = Framed();
@@ -299,34 +313,60 @@ std::string Reason(lxw_error e, int err) {
   return lxw_strerror(e);
 }
 
-lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s) {
+// Rows go out in order (the writer keeps one row in memory and streams the rest): a
+// merge is declared on its last row, once that row is the one being written, so
+// that its blanks land only there; every cell of the row is then written over them.
+// `used` gets the keys of the formats in the order of their first use as the sheet's
+// cells stand in the file (row by row, left to right): the order the workbook numbers
+// them in.
+lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s, std::vector<int>& used) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
   if (!ws) return LXW_ERROR_SHEETNAME_ALREADY_USED;
   for (std::size_t c = 0; c < s.widths.size(); ++c)
     worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), s.widths[c], nullptr);
+  auto use = [&](int key) {
+    if (std::find(used.begin(), used.end(), key) == used.end()) used.push_back(key);
+  };
   auto put = [&](int r, int c) -> lxw_error {
     const XlsxCell& cell = s.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
     const auto row = static_cast<lxw_row_t>(r);
     const auto col = static_cast<lxw_col_t>(c);
     if (r == 0) return worksheet_write_string(ws, row, col, cell.text.c_str(), f.Title());
-    if (cell.number) return worksheet_write_number(ws, row, col, cell.value, f.Number(cell.decimals, cell.plus));
-    lxw_format* text = cell.item ? f.Item() : cell.left ? f.Left() : f.Text();
+    if (cell.number) {
+      use(Formats::NumberKey(cell.decimals, cell.plus));
+      return worksheet_write_number(ws, row, col, cell.value, f.Number(cell.decimals, cell.plus));
+    }
+    const int key = cell.item ? Formats::kItem : cell.left ? Formats::kLeft : Formats::kText;
+    use(key);
+    lxw_format* text = f.ByKey(key);
     if (cell.text.empty()) return worksheet_write_blank(ws, row, col, text);
     return worksheet_write_string(ws, row, col, cell.text.c_str(), text);
   };
-  for (const XlsxMerge& g : s.merges) {
-    lxw_error e = worksheet_merge_range(ws, static_cast<lxw_row_t>(g.row0), static_cast<lxw_col_t>(g.col0),
-                                        static_cast<lxw_row_t>(g.row1), static_cast<lxw_col_t>(g.col1), "",
-                                        g.row0 == 0 ? f.Title()
-                                        : s.rows[static_cast<std::size_t>(g.row0)][static_cast<std::size_t>(g.col0)].item
-                                            ? f.Item()
-                                            : f.Text());
-    if (e != LXW_NO_ERROR) return e;
-  }
-  // Merged ranges got framed blanks; now every cell gets its value (or a framed blank).
+  // The title row holds the title, or the blanks of its merge.
+  if (!s.rows.empty() && (!s.rows[0][0].text.empty() || s.cols > 1)) use(Formats::kTitle);
+  std::vector<const XlsxMerge*> byLastRow;
+  byLastRow.reserve(s.merges.size());
+  for (const XlsxMerge& g : s.merges) byLastRow.push_back(&g);
+  std::stable_sort(byLastRow.begin(), byLastRow.end(), [](const XlsxMerge* a, const XlsxMerge* b) { return a->row1 < b->row1; });
+  std::size_t next = 0;
+  const std::size_t cols = static_cast<std::size_t>(std::max(s.cols, 1));
   for (std::size_t r = 0; r < s.rows.size(); ++r) {
     if (!platform::ProgressStep(r, s.rows.size())) return LXW_NO_ERROR;  // the file is not kept
-    for (std::size_t c = 0; c < s.rows[r].size() && c < static_cast<std::size_t>(std::max(s.cols, 1)); ++c) {
+    // The row becomes the writer's present one before a merge reaches back over it.
+    if (r > 0)
+      if (lxw_error e = put(static_cast<int>(r), 0); e != LXW_NO_ERROR) return e;
+    for (; next < byLastRow.size() && byLastRow[next]->row1 <= static_cast<int>(r); ++next) {
+      const XlsxMerge& g = *byLastRow[next];
+      lxw_error e = worksheet_merge_range(ws, static_cast<lxw_row_t>(g.row0), static_cast<lxw_col_t>(g.col0),
+                                          static_cast<lxw_row_t>(g.row1), static_cast<lxw_col_t>(g.col1), "",
+                                          g.row0 == 0 ? f.Title()
+                                          : s.rows[static_cast<std::size_t>(g.row0)][static_cast<std::size_t>(g.col0)].item
+                                              ? f.Item()
+                                              : f.Text());
+      if (e != LXW_NO_ERROR) return e;
+    }
+    // Merged ranges got framed blanks; now every cell gets its value (or a framed blank).
+    for (std::size_t c = 0; c < s.rows[r].size() && c < cols; ++c) {
       if (r == 0 && c > 0) continue;
       if (r == 0 && s.rows[0][0].text.empty()) continue;
       if (lxw_error e = put(static_cast<int>(r), static_cast<int>(c)); e != LXW_NO_ERROR) return e;
@@ -357,72 +397,201 @@ bool XmlComplete(const std::string& doc) {
 
 // The writer keeps each part in a temporary file of the system's temporary folder
 // and does not check those writes: with that folder full it zips cut-off parts and
-// reports success. So the package is read back, and every part must be whole.
+// reports success. So the package is read back, and every part must be whole. A part
+// is read through in pieces: only its start (the root element) and its end are kept.
 bool PackageComplete(const std::string& path) {
-  std::string ignored;
-  const std::optional<std::string> bytes = platform::ReadFileBytes(path, std::size_t(1) << 31, &ignored);
-  if (!bytes) return false;
-  const auto parts = ReadZip(*bytes, &ignored);
-  if (!parts) return false;
+  int ze = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+  if (!za) return false;
   auto endsWith = [](const std::string& s, const char* tail) {
     const std::size_t n = std::char_traits<char>::length(tail);
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
   };
-  for (const ZipPart& part : *parts)
-    if ((endsWith(part.name, ".xml") || endsWith(part.name, ".rels")) && !XmlComplete(part.data)) return false;
-  return true;
+  constexpr std::size_t kKeep = 4096;
+  std::vector<char> buffer(std::size_t(1) << 16);
+  bool whole = true;
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < count && whole; ++i) {
+    const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+    if (!name) {
+      whole = false;
+      break;
+    }
+    if (!endsWith(name, ".xml") && !endsWith(name, ".rels")) continue;
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    if (!f) {
+      whole = false;
+      break;
+    }
+    std::string head, tail;
+    std::size_t size = 0;
+    zip_int64_t got;
+    while ((got = zip_fread(f, buffer.data(), buffer.size())) > 0) {
+      const std::size_t n = static_cast<std::size_t>(got);
+      size += n;
+      if (head.size() < kKeep) head.append(buffer.data(), std::min(n, kKeep - head.size()));
+      tail.append(buffer.data(), n);
+      if (tail.size() > 2 * kKeep) tail.erase(0, tail.size() - kKeep);
+    }
+    zip_fclose(f);
+    if (got < 0) whole = false;
+    // A part that fits in the head is read whole; a longer one is its start and end.
+    else whole = XmlComplete(size <= kKeep ? head : head + tail.substr(tail.size() > kKeep ? tail.size() - kKeep : 0));
+  }
+  zip_discard(za);
+  return whole;
 }
 
 // Builds the workbook of `sheets` in the temporary file of `file`, beside its target:
 // the writer only takes a file name, and a killed export then leaves nothing in the
 // system's temporary folder (the next write to the target removes what it left).
-bool BuildWorkbook(platform::CAtomicFile& file, const std::vector<XlsxSheet>& sheets, std::string* error) {
+// Rows stream to the writer's temporary files as they are written; the writer packs
+// them in one long call at its close, which runs beside the window. A stop there
+// leaves the helper to finish, and the temporary file goes with it.
+//
+// With `old`, the workbook starts with empty sheets of the old sheets' names, the first
+// of them using the old formats in their order, so that the workbook numbers them as
+// the old one did; `made` gets what the new workbook holds.
+bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, const std::vector<XlsxSheet>& sheets,
+                   std::string* error, const XlsxBook* old = nullptr, XlsxBook* made = nullptr) {
   lxw_workbook_options options{};
-  options.constant_memory = LXW_FALSE;
-  lxw_workbook* wb = workbook_new_opt(file.TempPath().c_str(), &options);
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* wb = workbook_new_opt(file->TempPath().c_str(), &options);
   if (!wb) {
     if (error) *error = "不能建立工作簿。";
     return false;
   }
   Formats formats(wb);
   lxw_error e = LXW_NO_ERROR;
-  platform::CProgressWindow part(0.3, 0.8);
-  for (const XlsxSheet& s : sheets)
-    if ((e = WriteSheet(wb, formats, s)) != LXW_NO_ERROR) break;
-  errno = 0;
-  const lxw_error closed = workbook_close(wb);
-  const int err = errno;
-  if (e == LXW_NO_ERROR) e = closed;
-  if (e != LXW_NO_ERROR) {
-    if (error) *error = Reason(e, err);
+  std::size_t cells = 0;
+  XlsxBook book = old ? *old : XlsxBook{};
+  if (old)
+    for (std::size_t i = 0; i < old->names.size() && e == LXW_NO_ERROR; ++i) {
+      lxw_worksheet* ws = workbook_add_worksheet(wb, old->names[i].c_str());
+      if (!ws) e = LXW_ERROR_SHEETNAME_ALREADY_USED;
+      if (i > 0 || !ws) continue;
+      for (std::size_t k = 0; k < old->formats.size(); ++k)
+        worksheet_write_blank(ws, 0, static_cast<lxw_col_t>(k), formats.ByKey(old->formats[k]));
+      worksheet_set_row(ws, 1, LXW_DEF_ROW_HEIGHT, nullptr);  // row 0 goes out now: its formats are numbered first
+    }
+  {
+    platform::CProgressWindow part(0.3, 0.8);
+    for (const XlsxSheet& s : sheets) {
+      if (e != LXW_NO_ERROR || (e = WriteSheet(wb, formats, s, book.formats)) != LXW_NO_ERROR) break;
+      book.names.push_back(s.name);
+      cells += s.rows.size() * static_cast<std::size_t>(std::max(s.cols, 1));
+    }
+  }
+  if (platform::ProgressCancelled()) {
+    // Stopped: nothing is packed. The rows' temporary files are closed here, as
+    // only packing would close them.
+    lxw_worksheet* ws;
+    LXW_FOREACH_WORKSHEET(ws, wb) {
+      if (ws->optimize_tmpfile) fclose(ws->optimize_tmpfile);
+      ws->optimize_tmpfile = nullptr;
+    }
+    lxw_workbook_free(wb);
     return false;
   }
-  if (!PackageComplete(file.TempPath())) {
+  struct Closing {
+    std::shared_ptr<platform::CAtomicFile> file;
+    lxw_error closed = LXW_NO_ERROR;
+    int err = 0;
+    bool complete = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  closing->file = file;
+  platform::CProgressWindow part(0.8, 1.0);
+  // About 0.3 µs a cell to pack and 0.1 µs to read back, as measured on a large job.
+  const bool finished = platform::RunBeside(
+      [closing, wb] {
+        errno = 0;
+        closing->closed = workbook_close(wb);
+        closing->err = errno;
+        if (closing->closed == LXW_NO_ERROR) closing->complete = PackageComplete(closing->file->TempPath());
+      },
+      static_cast<double>(cells) * 4e-4);
+  if (!finished) return false;  // stopped while packing
+  if (e == LXW_NO_ERROR) e = closing->closed;
+  if (e != LXW_NO_ERROR) {
+    if (error) *error = Reason(e, closing->err);
+    return false;
+  }
+  if (!closing->complete) {
     if (error)
       *error = std::string("写入临时文件失败：临时文件夹“") + P_tmpdir + "”的磁盘空间可能已满，工作簿不完整。";
     return false;
   }
+  if (made) *made = std::move(book);
   return true;
+}
+
+// The package `built` with its first `count` sheets taken from the package `old`, their
+// compressed bytes copied as they are (nothing of them is read or packed again).
+std::optional<std::string> JoinOldSheets(const std::string& built, const std::string& old, std::size_t count,
+                                         std::string* error) {
+  int ze = 0;
+  zip_t* fresh = zip_open(built.c_str(), ZIP_RDONLY, &ze);
+  zip_t* before = zip_open(old.c_str(), ZIP_RDONLY, &ze);
+  std::optional<std::string> out;
+  if (fresh && before) {
+    std::vector<ZipPart> parts;
+    bool ok = true;
+    const zip_int64_t n = zip_get_num_entries(fresh, 0);
+    for (zip_int64_t i = 0; i < n && ok; ++i) {
+      ZipPart part;
+      part.name = zip_get_name(fresh, static_cast<zip_uint64_t>(i), 0);
+      part.from = fresh;
+      part.index = static_cast<zip_uint64_t>(i);
+      for (std::size_t k = 1; k <= count; ++k)
+        if (part.name == "xl/worksheets/sheet" + std::to_string(k) + ".xml") {
+          const zip_int64_t at = zip_name_locate(before, part.name.c_str(), 0);
+          ok = at >= 0;
+          part.from = before;
+          part.index = static_cast<zip_uint64_t>(at);
+        }
+      parts.push_back(std::move(part));
+    }
+    if (ok) out = MakeZip(parts, error);
+    else if (error) *error = "工作簿已不是本次输出所写的样子。";
+  } else if (error) {
+    *error = "不能读取工作簿。";
+  }
+  if (fresh) zip_discard(fresh);
+  if (before) zip_discard(before);
+  return out;
 }
 
 // The workbook of `sheets` as the bytes of an .xlsx package, built beside `path`.
 std::optional<std::string> XlsxBytes(const std::vector<XlsxSheet>& sheets, const std::string& path,
                                      std::string* error) {
-  platform::CAtomicFile scratch;  // never committed: removed when done
-  if (!scratch.Open(path)) {
-    scratch.Commit(error);
+  auto scratch = std::make_shared<platform::CAtomicFile>();  // never committed: removed when done
+  if (!scratch->Open(path)) {
+    scratch->Commit(error);
     return std::nullopt;
   }
   if (!BuildWorkbook(scratch, sheets, error)) return std::nullopt;
-  return platform::ReadFileBytes(scratch.TempPath(), std::size_t(1) << 31, error);
+  return platform::ReadFileBytes(scratch->TempPath(), std::size_t(1) << 31, error);
 }
 
 }  // namespace
 
 bool WriteXlsx(const std::string& path, const std::vector<XlsxSheet>& sheets, std::string* error) {
-  platform::CAtomicFile file;
-  if (!file.Open(path)) return file.Commit(error);
-  return BuildWorkbook(file, sheets, error) && file.Commit(error);
+  auto file = std::make_shared<platform::CAtomicFile>();
+  if (!file->Open(path)) return file->Commit(error);
+  return BuildWorkbook(file, sheets, error) && file->Commit(error);
+}
+
+bool WriteXlsx(const std::string& path, const XlsxBook& old, const std::vector<XlsxSheet>& sheets, XlsxBook* made,
+               std::string* error) {
+  auto file = std::make_shared<platform::CAtomicFile>();
+  if (!file->Open(path)) return file->Commit(error);
+  if (old.names.empty()) return BuildWorkbook(file, sheets, error, nullptr, made) && file->Commit(error);
+  auto scratch = std::make_shared<platform::CAtomicFile>();  // never committed: removed when done
+  if (!scratch->Open(path)) return scratch->Commit(error);
+  if (!BuildWorkbook(scratch, sheets, error, &old, made)) return false;
+  std::optional<std::string> joined = JoinOldSheets(scratch->TempPath(), path, old.names.size(), error);
+  return joined && file->Write(*joined) && file->Commit(error);
 }
 
 bool AddXlsxSheet(const std::string& path, XlsxSheet sheet, const std::string& title, std::string* error) {
@@ -451,11 +620,13 @@ bool CTableView::ExportToExcel(bool keepHalfRowOffset) {
     s.content.reset();
     return true;
   }
-  auto sheets = s.Kept<std::vector<XlsxSheet>>();
-  sheet.name = UniqueSheetName(GetTitle(), sheets);
-  sheets.push_back(std::move(sheet));
-  if (!s.Write([&](const std::string& path, std::string* error) { return WriteXlsx(path, sheets, error); }))
+  // The session's own workbook: the sheets it has are copied as they are.
+  std::error_code ec;
+  const XlsxBook book = std::filesystem::exists(s.target, ec) ? s.Kept<XlsxBook>() : XlsxBook{};
+  sheet.name = UniqueSheetName(GetTitle(), book.names);
+  XlsxBook made;
+  if (!s.Write([&](const std::string& path, std::string* error) { return WriteXlsx(path, book, {sheet}, &made, error); }))
     return false;
-  s.content = std::move(sheets);
+  s.content = std::move(made);
   return true;
 }

@@ -58,6 +58,21 @@ std::string UniqueSheetName(const std::string& title, const std::vector<std::str
 // the old file intact.
 bool WriteXlsx(const std::string& path, const std::vector<XlsxSheet>& sheets, std::string* error);
 
+// What a workbook of ours holds, so that a sheet can be added to it without writing
+// its other sheets again: their names in order, and the keys of its cell formats in
+// the order the workbook numbered them.
+struct XlsxBook {
+  std::vector<std::string> names;
+  std::vector<int> formats;
+};
+
+// Writes the workbook at `path`, which we wrote as `old` says, with `sheets` (named
+// already) added after the old sheets, atomically: the old sheets are copied from the
+// file as they are. `made` gets what the new workbook holds. An empty `old` writes a
+// new workbook of `sheets`.
+bool WriteXlsx(const std::string& path, const XlsxBook& old, const std::vector<XlsxSheet>& sheets, XlsxBook* made,
+               std::string* error);
+
 // Adds `sheet` (named after its title, unlike the sheets there) to the workbook at
 // `path`, keeping everything the workbook holds; a workbook that cannot be read is
 // refused with the reason and left as it is.

@@ -2,17 +2,30 @@
 // Office packages (.xlsx, .odt) are zip archives of named parts. These read one from
 // memory and build one in memory, so that a file is only ever written through the
 // program's atomic save.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+struct zip;
+
 namespace table {
 
 struct ZipPart {
+  ZipPart() = default;
+  ZipPart(std::string n, std::string d, bool s = false) : name(std::move(n)), data(std::move(d)), stored(s) {}
   std::string name;
   std::string data;
   bool stored = false;  // kept uncompressed (an ODF mimetype must be)
+  // When set, the data comes in pieces while the archive is packed, instead of from
+  // `data`: each call appends the next piece to its argument, false once all is out.
+  // Long work the user stops (platform::ProgressCancelled) fails the packing there.
+  std::function<bool(std::string&)> pieces;
+  // When set, the part is entry `index` of this open archive, copied compressed as it
+  // stands there (its method kept; nothing is unpacked or packed again).
+  struct zip* from = nullptr;
+  unsigned long long index = 0;
 };
 
 // The parts of an archive in their order; nullopt with a Chinese reason when the bytes

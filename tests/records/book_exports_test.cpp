@@ -2,6 +2,7 @@
 // header items, as printing does; the page shown stays the one shown before.
 #include <algorithm>
 #include <any>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "table/export/odt_export.h"
 #include "table/export/text_export.h"
 #include "table/export/xlsx_export.h"
+#include "table/export/zip_parts.h"
 #include "tests/records/book_fixture.h"
 #include "tests/table/export_fixture.h"
 #include "tests/table/table_fixture.h"
@@ -22,10 +24,14 @@ namespace {
 
 using records_test::Type;
 
-bool SheetHolds(const table::XlsxSheet& s, const std::string& text) {
-  for (const auto& row : s.rows)
-    for (const auto& c : row)
-      if (c.text.find(text) != std::string::npos) return true;
+// Whether sheet `index` (1-based) of the workbook file holds `text` in a cell.
+bool SheetHolds(const std::string& workbook, int index, const std::string& text) {
+  const std::optional<std::string> bytes = platform::ReadFileBytes(workbook);
+  if (!bytes) return false;
+  const auto parts = table::ReadZip(*bytes, nullptr);
+  if (!parts) return false;
+  for (const table::ZipPart& p : *parts)
+    if (p.name == "xl/worksheets/sheet" + std::to_string(index) + ".xml") return p.data.find(">" + text + "<") != std::string::npos;
   return false;
 }
 
@@ -66,18 +72,19 @@ class BookExports : public ::testing::Test {
 TEST_F(BookExports, SpreadsheetHasASheetPerPage) {
   view.ExcelSession().target = dir.File("book.xlsx");
   ASSERT_TRUE(view.ExportToExcel(false));
-  const auto& sheets = std::any_cast<const std::vector<table::XlsxSheet>&>(view.ExcelSession().content);
-  ASSERT_EQ(sheets.size(), 3u);
+  const auto& book = std::any_cast<const table::XlsxBook&>(view.ExcelSession().content);
+  ASSERT_EQ(book.names.size(), 3u);
   for (int p = 0; p < 3; ++p) {
-    const auto& s = sheets[static_cast<std::size_t>(p)];
-    EXPECT_EQ(s.name, "导线观测记录第" + std::to_string(p + 1) + "页");
-    EXPECT_TRUE(SheetHolds(s, "S" + std::to_string(p + 1))) << p;
+    EXPECT_EQ(book.names[static_cast<std::size_t>(p)], "导线观测记录第" + std::to_string(p + 1) + "页");
+    EXPECT_TRUE(SheetHolds(dir.File("book.xlsx"), p + 1, "S" + std::to_string(p + 1))) << p;
   }
   ExpectPage2Shown();
   // The results table stays one sheet, added to the same workbook.
   view.ShowPage("WYZHL", -1);
   ASSERT_TRUE(view.ExportToExcel(false));
-  EXPECT_EQ(std::any_cast<const std::vector<table::XlsxSheet>&>(view.ExcelSession().content).size(), 4u);
+  EXPECT_EQ(std::any_cast<const table::XlsxBook&>(view.ExcelSession().content).names.size(), 4u);
+  // The pages' sheets stay in the workbook beside the results.
+  for (int p = 0; p < 3; ++p) EXPECT_TRUE(SheetHolds(dir.File("book.xlsx"), p + 1, "S" + std::to_string(p + 1))) << p;
 }
 
 TEST_F(BookExports, DocumentHasATablePerPage) {

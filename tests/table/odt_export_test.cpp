@@ -189,8 +189,8 @@ TEST_F(OdtTest, OneTableHoldsTheGridWithItsHeaderSpans) {
   EXPECT_EQ(d.paras[0].text, "坐标表");
   EXPECT_EQ(d.paras[0].master, "MP1");
   EXPECT_FALSE(d.paras[0].pageBreak);
-  // One table may run over pages: it carries no page item.
-  EXPECT_EQ(d.paras[1].text, "工程名称：演示\t\t");
+  // One table may run over pages: its page item is the word processor's page fields.
+  EXPECT_EQ(d.paras[1].text, "工程名称：演示\t\t第 1 页  共 1 页");
   EXPECT_EQ(d.paras.back().text, "计算：\t复核：\t日期：");
 }
 
@@ -488,6 +488,38 @@ TEST(OdtConverterTest, TheConverterLaysOutThePagesThePlanCounts) {
   }
 }
 
+// One table running over pages is numbered by the word processor: the page item
+// above the table and a footer on every page are page-number fields, so the laid-out
+// page k reads "第 k 页  共 N 页" (twice on the first page). A table without a page
+// item gets no footer.
+TEST(OdtConverterTest, OneTableOverPagesIsNumberedOnEveryPage) {
+  if (Shell("command -v soffice >/dev/null && command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null && echo yes") !=
+      "yes\n")
+    GTEST_SKIP() << "no office converter (soffice) or poppler tools installed";
+  TempDir dir("odt-numbers");
+  for (bool item : {true, false}) {
+    CTableView v;
+    FillLong(v, 110, false);
+    v.SetHeaderText(2, item ? "第   页  共   页" : "");
+    const std::string path = dir.File(item ? "numbered.odt" : "plain.odt");
+    std::string error;
+    ASSERT_TRUE(table::WriteOdt(path, table::BuildOdtTables(v, false, false), &error)) << error;
+    const std::string pdf = Converted(path, dir.Path());
+    const std::string pages = Shell("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
+    ASSERT_FALSE(pages.empty()) << path << ": not converted";
+    const int n = std::stoi(pages);
+    EXPECT_GE(n, 3);
+    for (int k = 1; k <= n; ++k) {
+      const std::string text =
+          Shell("pdftotext -layout -f " + std::to_string(k) + " -l " + std::to_string(k) + " '" + pdf + "' - | tr -d ' \\n'");
+      const std::string number = "第" + std::to_string(k) + "页共" + std::to_string(n) + "页";
+      std::size_t count = 0;
+      for (std::size_t at = text.find(number); at != std::string::npos; at = text.find(number, at + 1)) ++count;
+      EXPECT_EQ(count, item ? (k == 1 ? 2u : 1u) : 0u) << path << " page " << k;
+    }
+  }
+}
+
 // In the row-offset mode a row takes two half rows and its side stands between it
 // and the next row. A short table stays one table; a long one, in either mode, is
 // laid out page by page as the print is: each page repeats the previous page's last
@@ -562,11 +594,24 @@ TEST(OdtSplitTest, RowOffsetKeepsEverySideBetweenItsStationsAcrossPages) {
   EXPECT_EQ(d.tables[0].Text(21, 1), "P10");
   EXPECT_TRUE(d.tables[0].covered.count({21, 2}));
   EXPECT_EQ(d.tables[0].Text(22, 2), "") << "no side after the last row";
-  // Half rows have no page item: the pages are not numbered.
+  // Half rows are laid out in pages, split or not, and each page's item is filled in.
   FillLong(v, 100, true);
   v.SetHeaderText(2, "第   页  共   页");
-  ASSERT_TRUE(table::WriteOdt(dir.File("half2.odt"), table::BuildOdtTables(v, true, true), &error)) << error;
-  for (const ReadPara& p : ReadBack(dir.File("half2.odt")).paras) EXPECT_EQ(p.text.find("页"), std::string::npos) << p.text;
+  for (bool split : {true, false}) {
+    SCOPED_TRACE(split ? "split" : "one table");
+    ASSERT_TRUE(table::WriteOdt(dir.File("half2.odt"), table::BuildOdtTables(v, split, true), &error)) << error;
+    const ReadDoc half = ReadBack(dir.File("half2.odt"));
+    const std::size_t pages = half.tables.size();
+    ASSERT_GT(pages, 1u);
+    std::size_t numbered = 0;
+    for (const ReadPara& p : half.paras)
+      if (p.text.find("页") != std::string::npos) {
+        EXPECT_NE(p.text.find("第 " + std::to_string(++numbered) + " 页  共 " + std::to_string(pages) + " 页"),
+                  std::string::npos)
+            << p.text;
+      }
+    EXPECT_EQ(numbered, pages);
+  }
 }
 
 TEST(WordSetFormTest, RefusedEntriesNameTheirRange) {
