@@ -7,17 +7,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/fake_ports.h"
 #include "platform/services.h"
 #include "table/export/export_ports.h"
 #include "table/table_view.h"
+#include "platform/progress.h"
+#include "platform/textfile.h"
 #include "table/ui/export_dialogs.h"
+#include "table/ui/progress_port.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/text_progress.h"
 #include "table/ui/ui_scale.h"
@@ -396,6 +405,137 @@ TEST_F(WordDialogTest, RefusedEntriesKeepTheDialogOpenAndWriteNothing) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   services.files.answers.clear();
+}
+
+// 取消 in the window's progress dialog stops a long spreadsheet or Word export at any
+// point: while the rows are written, and while the workbook is packed (the library's
+// one long call, run beside the window). A stopped export over a file leaves it byte
+// for byte, one into a new file leaves no file and nothing beside it; the dialog says
+// it stopped.
+class ExportCancelTest : public ExcelDialogTest {
+ protected:
+  void SetUp() override {
+    ExcelDialogTest::SetUp();
+    old_port_ = platform::SetProgressPort(&port);
+  }
+  void TearDown() override {
+    platform::SetProgressPort(old_port_);
+    ExcelDialogTest::TearDown();
+  }
+  void Fill(int rows) {
+    CTableView& v = pane.GetView();
+    v.NewTable(rows, 6, "长表", true);
+    for (int r = 1; r <= rows; ++r) {
+      v.SetCellText(r, 1, "P" + std::to_string(r));
+      for (int c = 2; c <= 6; ++c) v.SetCellText(r, c, std::to_string(3456000 + r * c) + ".125");
+    }
+  }
+  // Presses 取消 once the progress dialog's bar reaches `permille`, during the next
+  // export.
+  void CancelAt(int permille) {
+    cancelled = false;
+    shownAt = 0;
+    cancelAt_ = permille;
+    if (!timer_) {
+      timer_ = new QTimer(&pane);
+      QObject::connect(timer_, &QTimer::timeout, [this] {
+        QProgressDialog* d = port.Dialog();
+        if (cancelled || !d || d->value() < cancelAt_) return;
+        cancelled = true;
+        shownAt = d->value();
+        timer_->stop();
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+          if (b->text() == QString::fromUtf8("取消")) b->click();
+      });
+    }
+    timer_->start(2);
+  }
+  void Uncancelled() {
+    if (timer_) timer_->stop();
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  table_ui::QtProgressPort port{0};  // the dialog at once
+  platform::IProgressPort* old_port_ = nullptr;
+  bool cancelled = false;
+  int shownAt = 0;
+
+ private:
+  QTimer* timer_ = nullptr;
+  int cancelAt_ = 0;
+};
+
+TEST_F(ExportCancelTest, CancelLeavesNoFileAndTheOldOneWhole) {
+  const struct {
+    const char* name;
+    const char* file;
+    int command;
+    int newFileId;
+    int cancelAt;  // permille of the bar
+    int rows;      // packing takes a few reports of the bar only for a long table
+  } cases[] = {
+      {"spreadsheet, writing the rows", "t.xlsx", table::ID_EXPORT_EXCEL, CExportExcelDlg::kNewFile, 300, 20000},
+      {"spreadsheet, packing the workbook", "t.xlsx", table::ID_EXPORT_EXCEL, CExportExcelDlg::kNewFile, 801, 150000},
+      {"word, writing the document", "t.odt", table::ID_EXPORT_WORD, table::kWordNewFile, 500, 20000},
+  };
+  CTableView& v = pane.GetView();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(c.rows);
+    const std::string path = (dir / c.file).string(), fresh = (dir / (std::string("new-") + c.file)).string();
+    fs::remove(path);
+    messages.Script({platform::Answer::Yes, platform::Answer::Yes, platform::Answer::Yes});  // long-table questions
+    v.OnCommand(c.command);
+    Settle();
+    QDialog* dlg = c.command == table::ID_EXPORT_EXCEL
+                       ? static_cast<QDialog*>(table_ui::ExportDialogsOfQt().ExcelDialogOf(v))
+                       : table_ui::ExportDialogsOfQt().WordDialogOf(v);
+    ASSERT_TRUE(dlg);
+    auto* newFile = qobject_cast<QPushButton*>(c.command == table::ID_EXPORT_EXCEL
+                                                   ? static_cast<CExportExcelDlg*>(dlg)->ControlOf(c.newFileId)
+                                                   : static_cast<CExportWordSetDlg*>(dlg)->ControlOf(c.newFileId));
+    auto status = [&] {
+      return c.command == table::ID_EXPORT_EXCEL ? static_cast<CExportExcelDlg*>(dlg)->StatusText()
+                                                 : static_cast<CExportWordSetDlg*>(dlg)->StatusText();
+    };
+
+    // Written whole first.
+    services.files.answers = {path};
+    Uncancelled();
+    newFile->click();
+    const std::optional<std::string> before = platform::ReadFileBytes(path);
+    ASSERT_TRUE(before);
+
+    // Stopped over it: the old file stays as it was.
+    v.SetCellText(1, 1, "CHANGED");
+    services.files.answers = {path};
+    CancelAt(c.cancelAt);
+    newFile->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_GE(shownAt, c.cancelAt);
+    EXPECT_EQ(status(), QString::fromUtf8(table::kExportStopped));
+    platform::WaitForHelpers();  // a workbook stopped while packing is dropped by its helper
+    EXPECT_TRUE(platform::ReadFileBytes(path) == before) << "the old file changed";
+
+    // Stopped into a new file: there is none, nor anything beside it.
+    services.files.answers = {fresh};
+    CancelAt(c.cancelAt);
+    newFile->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_GE(shownAt, c.cancelAt);
+    platform::WaitForHelpers();
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(Files(), std::vector<std::string>{c.file});
+    EXPECT_TRUE(messages.Messages().empty());
+    dlg->close();
+    Settle();
+    fs::remove(path);
+  }
 }
 
 // A view host as the data views have one: a child of the grid widget that owns the view,
