@@ -22,6 +22,11 @@ void ReserveMore(Vector& v, std::size_t n) {
   if (v.size() + n > v.capacity()) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
 }
 
+// Gives the system back the free memory the allocator keeps after long work that
+// built large temporary models (an export of a long table): without it the window
+// would go on holding its peak.
+void ReturnFreeMemory();
+
 // Memory for the large arrays of a computation (the factor of a big network), with
 // its pages present from the start. Pages touched one by one fault one by one, and
 // under virtualisation a fault can cost ten microseconds or more: a 100 MB factor

@@ -3,7 +3,8 @@
 // their 输出到新文件 button (the window's progress dialog installed, offscreen), and
 // 全显 on a drawing of 137,388 points with their ellipses and 197,915 lines.
 // A 10 ms timer ticks throughout; "pause_ms" is the longest gap between two ticks
-// (the loop served nothing in between), "ms" the whole run, "ticks" the ticks seen.
+// (the loop served nothing in between), "pause_at_ms" when it began, "ms" the whole
+// run, "ticks" the ticks seen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -47,6 +48,7 @@ class PauseMeter {
     timer_.stop();
   }
   double LongestMs() const { return longest_; }
+  double LongestAtMs() const { return longestAt_; }
   double TotalMs() const { return std::chrono::duration<double, std::milli>(last_ - start_).count(); }
   int Ticks() const { return ticks_; }
 
@@ -54,13 +56,17 @@ class PauseMeter {
   using Clock = std::chrono::steady_clock;
   void Tick() {
     const auto now = Clock::now();
-    longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+    const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+    if (gap > longest_) {
+      longest_ = gap;
+      longestAt_ = std::chrono::duration<double, std::milli>(last_ - start_).count();
+    }
     last_ = now;
     ++ticks_;
   }
   QTimer timer_;
   Clock::time_point start_, last_;
-  double longest_ = 0;
+  double longest_ = 0, longestAt_ = 0;
   int ticks_ = 0;
 };
 
@@ -92,6 +98,7 @@ std::string Target(const char* suffix) {
 void Report(benchmark::State& state, const PauseMeter& m) {
   state.SetIterationTime(m.TotalMs() / 1000.0);
   state.counters["pause_ms"] = m.LongestMs();
+  state.counters["pause_at_ms"] = m.LongestAtMs();
   state.counters["ms"] = m.TotalMs();
   state.counters["ticks"] = m.Ticks();
 }
@@ -181,6 +188,7 @@ void BM_ZoomAllPause(benchmark::State& state) {
     meter.Stop();
     state.SetIterationTime(meter.TotalMs() / 1000.0);
     state.counters["pause_ms"] = meter.LongestMs();
+    state.counters["pause_at_ms"] = meter.LongestAtMs();
     state.counters["ticks"] = meter.Ticks();
   }
 }

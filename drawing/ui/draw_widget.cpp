@@ -200,17 +200,17 @@ void CDrawWidget::StartRender(const QSize& size, qreal ratio) {
   // The helper paints a copy: the view goes on taking the user's zooms meanwhile.
   auto copy = std::make_shared<drawing::CDrawView>(view_);
   copy->SetHost(nullptr);
-  if (!renderCache_) renderCache_ = std::make_unique<QtDrawCanvas::Cache>();
-  QtDrawCanvas::Cache* cache = renderCache_.get();
   const std::uint64_t generation = generation_;
-  render_ = std::thread([this, copy, cache, size, ratio, generation] {
+  render_ = std::thread([this, copy, size, ratio, generation] {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     {
+      // The faces and layouts of one thread's fonts die with it: a cache of its own.
+      QtDrawCanvas::Cache cache;
       QPainter p(&image);
       p.setRenderHint(QPainter::Antialiasing);
       p.setRenderHint(QPainter::TextAntialiasing);
-      QtDrawCanvas canvas(p, cache);
+      QtDrawCanvas canvas(p, &cache);
       copy->OnDraw(canvas);
     }
     QMetaObject::invokeMethod(

@@ -83,7 +83,6 @@ class CDrawWidget : public QWidget, public drawing::IDrawHost {
   bool framed_ = false;                // frame_ shows some state of the view
   bool rendering_ = false;
   std::thread render_;
-  std::unique_ptr<QtDrawCanvas::Cache> renderCache_;
 };
 
 }  // namespace drawing_ui

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/progress.h"
 #include "platform/services.h"
@@ -123,6 +124,7 @@ ExportRun RunExcelExport(CTableView& view, bool newFile, bool allowHalfRow,
   if (status) status("准备就绪！");
   platform::CProgress progress("正在输出到EXCEL...", true);
   const bool ok = view.ExportToExcel(allowHalfRow && view.HasStaggeredColumn());
+  platform::ReturnFreeMemory();
   if (progress.Cancelled()) {
     run.status = kExportStopped;
   } else if (ok) {
@@ -168,6 +170,7 @@ ExportRun RunWordExport(CTableView& view, bool newFile, bool allowRowOffset,
   if (status) status("准备就绪！");
   platform::CProgress progress("正在输出到WORD...", true);
   const bool ok = view.ExportToWord(offset);
+  platform::ReturnFreeMemory();
   if (progress.Cancelled()) {
     run.status = kExportStopped;
   } else if (ok) {
