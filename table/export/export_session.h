@@ -1,9 +1,10 @@
 #pragma once
 // The file one opening of an export dialog writes to. "输出到当前文件" adds to it,
 // "输出到新文件" asks for another one, "完成" opens it; the dialog forgets it at exit.
-// Writers that rebuild the whole file on every export (a workbook, a document) keep
-// what they wrote so far in `content`, and rebuild only while the file is still
-// exactly what they wrote: a file the user has (chosen for "输出到当前文件", or
+// Writers that rewrite the file on every export keep what they wrote so far in
+// `content` (a document its tables; a workbook only its sheet names and formats, its
+// sheets being copied from the file as they are), and rewrite only while the file is
+// still exactly what they wrote: a file the user has (chosen for "输出到当前文件", or
 // changed since the last export) is read and added to instead.
 #include <any>
 #include <functional>
