@@ -142,6 +142,7 @@ namespace {
 void EndSession(CExportSession& s, bool open) {
   const std::string path = s.written ? s.path : std::string();
   s.Forget();
+  platform::ReturnFreeMemory();  // what the session kept for its next rewrite
   if (open && !path.empty() && !platform::Desktop().desktop->OpenWithDesktop(path))
     platform::Messages().ShowMessage("文件“" + path + "”已输出，但没有能打开它的程序。");
 }

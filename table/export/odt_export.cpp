@@ -158,10 +158,11 @@ WordPagePlan PlanWordPages(const CTableView& v, bool split, bool rowOffset) {
 
 std::vector<OdtTable> BuildOdtTables(const CTableView& v, bool split, bool rowOffset) {
   const bool half = rowOffset && v.HasStaggeredColumn();
-  const XlsxSheet sheet = BuildXlsxSheet(v, half, false);
+  XlsxSheet sheet = BuildXlsxSheet(v, half, false);
   const WordPagePlan plan = Plan(v, sheet, split, half);
 
   OdtTable whole = FromSheet(sheet);
+  sheet = XlsxSheet{};  // the long table's model is needed once at a time
   whole.page = PageOf(v);
   whole.fontPt = plan.fontPt;
   whole.rowMm = plan.rowMm;
@@ -237,7 +238,12 @@ std::vector<OdtTable> BuildOdtTables(const CTableView& v, bool split, bool rowOf
       t.halfRows.assign(t.rows.size(), true);
       std::fill(t.halfRows.begin(), t.halfRows.begin() + hL, false);
     } else {
-      for (int r = first; r <= last; ++r) t.rows.push_back(whole.rows[static_cast<std::size_t>(hL + r - 1)]);
+      // Each row goes to its page; a staggered page's last row stands on the next too.
+      for (int r = first; r <= last; ++r) {
+        auto& row = whole.rows[static_cast<std::size_t>(hL + r - 1)];
+        if (stagger && r == last && p < pages) t.rows.push_back(row);
+        else t.rows.push_back(std::move(row));
+      }
       if (stagger && p < pages)
         for (int j = 1; j <= v.GetColCount(); ++j)
           if (v.GetColumn(j).stagger) t.rows.back()[static_cast<std::size_t>(j - 1)].text.clear();
@@ -806,7 +812,10 @@ bool CTableView::ExportToWord(bool keepRowOffset) {
   auto tables = s.Kept<std::vector<OdtTable>>();
   std::vector<OdtTable> added = BuildOdtTables(*this, m_bWordSplitPages, keepRowOffset);
   s.note.clear();
-  if (!added.empty() && PlanWordPages(*this, m_bWordSplitPages, keepRowOffset).shrunk)
+  // The tables carry the planned font: smaller than the Word font when it was shrunk to
+  // fit (planning again would build the whole table model once more).
+  const double font = m_fWordFontSize > 0 ? m_fWordFontSize : 10.5;
+  if (!added.empty() && added[0].fontPt < font)
     s.note = "表格宽于纸张，字体已缩小为" + platform::FormatFixed(added[0].fontPt, 1) + "。";
   if (s.AddsToFile()) {
     // A document this session did not write as it is now: our tables follow its content.
