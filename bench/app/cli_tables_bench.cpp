@@ -123,6 +123,6 @@ void BM_AllTablesIntoOneWorkbook(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   ::unlink(job.c_str());
 }
-BENCHMARK(BM_AllTablesIntoOneWorkbook)->Arg(138000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AllTablesIntoOneWorkbook)->Arg(20000)->Arg(138000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
