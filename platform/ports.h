@@ -27,6 +27,10 @@ class IMessagePort {
   virtual void ShowNote(const std::string& /*line*/) {}
   // A new computation begins: the notes of the previous one no longer hold.
   virtual void ClearNotes() {}
+  // A modal dialog with this caption is about to open. False where nobody could
+  // answer it (the command line): the port has said what would have been asked, the
+  // dialog is not shown and the caller goes on as after 取消.
+  virtual bool MayOpenDialog(const std::string& /*caption*/) { return true; }
 };
 
 // The port in force; never null (a silent default answers No and does nothing).

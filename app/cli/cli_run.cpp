@@ -1,6 +1,11 @@
 #include "app/cli/cli_run.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <fcntl.h>
@@ -13,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -96,6 +102,11 @@ class StreamMessagePort final : public platform::IMessagePort {
   void ShowNote(const std::string& line) override {
     err_ << "注意：" << line << "\n";
     err_.flush();
+  }
+  bool MayOpenDialog(const std::string& caption) override {
+    err_ << "对话框：“" << caption << "”\n（命令行方式不打开对话框，按“取消”处理）\n";
+    err_.flush();
+    return false;
   }
 
   bool answerYes = false;
@@ -679,6 +690,34 @@ class Runner {
   app_ui::CMainFrame* frame_ = nullptr;
 };
 
+// A window that opens all the same (a dialog not run through table_ui::RunModal) would
+// wait for ever for a click nobody makes: it is closed at once, as 取消, and said.
+class WindowGuard final : public QObject {
+ public:
+  WindowGuard(std::ostream& err, bool* tripped) : err_(err), tripped_(tripped) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Show || !w || !w->isWindow()) return false;
+    const QString title = w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->windowTitle();
+    err_ << "内部错误：命令行方式中打开了窗口“" << title.toStdString() << "”，已按“取消”关闭。\n";
+    err_.flush();
+    if (tripped_) *tripped_ = true;
+    QPointer<QWidget> p(w);
+    QTimer::singleShot(0, [p] {
+      if (!p) return;
+      if (auto* d = qobject_cast<QDialog*>(p.data())) d->reject();
+      else p->close();
+    });
+    return false;
+  }
+
+ private:
+  std::ostream& err_;
+  bool* tripped_;
+};
+
 // Qt's own diagnostics (fonts, the offscreen platform) are not the user's business.
 void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtFatalMsg) {
@@ -729,8 +768,17 @@ int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
   QApplication::setApplicationName(QStringLiteral("Quintar"));
   QApplication::setOrganizationName(QString::fromUtf8(table_ui::kProfileOrganisation));
   RegisterProgramViews();
+  bool windowOpened = false;
+  std::unique_ptr<QObject> guard = InstallWindowGuard(err, &windowOpened);
   Runner runner(o, out, err);
-  return runner.Run();
+  const int status = runner.Run();
+  return windowOpened && status == app::cli::kExitOk ? app::cli::kExitRefused : status;
+}
+
+std::unique_ptr<QObject> InstallWindowGuard(std::ostream& err, bool* tripped) {
+  auto guard = std::make_unique<WindowGuard>(err, tripped);
+  qApp->installEventFilter(guard.get());
+  return guard;
 }
 
 }  // namespace app_cli

@@ -5,9 +5,12 @@
 // own 计算 commands and written by the tables' own export buttons; what would be a
 // message box goes to the error stream, and what would be a file chooser answers
 // with the output path.
+#include <memory>
 #include <ostream>
 
 #include "app/cli_args.h"
+
+class QObject;
 
 namespace app_cli {
 
@@ -21,5 +24,10 @@ void RegisterProgramViews();
 // message. Both are UTF-8 and stand for the process's standard output and error: a
 // write to out that fails (a full disk, a closed descriptor) fails the run.
 int RunCommandLine(const app::cli::Options& options, std::ostream& out, std::ostream& err);
+
+// The mode's last guard against a hang: while the returned object lives, any window
+// that is shown (a modal dialog that did not ask the message port first) is closed at
+// once as after 取消, err says so, and *tripped is set. Needs the application.
+std::unique_ptr<QObject> InstallWindowGuard(std::ostream& err, bool* tripped);
 
 }  // namespace app_cli

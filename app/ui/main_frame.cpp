@@ -43,6 +43,7 @@
 #include "table/ui/table_print.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/ui_scale.h"
+#include "table/ui/modal.h"
 
 namespace app_ui {
 
@@ -610,7 +611,7 @@ CUpdateDlg* CMainFrame::UpdateDialog() const { return m_dlgUpdate.data(); }
 
 void CMainFrame::OnAppAbout() {
   CAboutDlg dlg(this);
-  dlg.exec();
+  table_ui::RunModal(dlg);
 }
 
 void CMainFrame::UpdateCaption() { setWindowTitle(Q(app::FrameCaption(doc_.Title()))); }

@@ -24,6 +24,7 @@
 #include "platform/ports.h"
 #include "table/ui/tips.h"
 #include "table/ui/ui_scale.h"
+#include "table/ui/modal.h"
 
 namespace drawing_ui {
 namespace {
@@ -154,7 +155,7 @@ CLayerList::CLayerList(QWidget* parent) : QTableWidget(parent) {
   pickColour = [this](int current, int* chosen) {
     CAciColorDlg dlg(this);
     dlg.SetIndex(current, current);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
     *chosen = dlg.Index();
     return true;
   };

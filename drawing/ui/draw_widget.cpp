@@ -22,6 +22,7 @@
 #include "table/ui/table_print.h"
 #include "table/ui/tips.h"
 #include "table/ui/ui_scale.h"
+#include "table/ui/modal.h"
 
 namespace drawing_ui {
 namespace {
@@ -138,7 +139,7 @@ void CDrawWidget::BackToTable() {
 
 void CDrawWidget::OpenSettings() {
   CDrawSetDlg dlg(view_, this);
-  if (dlg.exec() == QDialog::Accepted) {
+  if (table_ui::RunModal(dlg) == QDialog::Accepted) {
     drawing::ApplyDrawSettings(view_, dlg.Values());
     cad_->SetScaleHint(view_.m_dPrintScale);
   }
@@ -295,14 +296,14 @@ void CDrawWidget::OnCommand(int command) {
     case platform::ID_FILE_PRINT: {
       QPrintDialog dlg(&printer, this);
       dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-      if (dlg.exec() == QDialog::Accepted) PrintTo(printer);
+      if (table_ui::RunModal(dlg) == QDialog::Accepted) PrintTo(printer);
       break;
     }
     case platform::ID_FILE_PRINT_DIRECT: PrintTo(printer); break;
     case platform::ID_FILE_PRINT_PREVIEW: {
       QPrintPreviewDialog dlg(&printer, this);
       connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pr) { PrintTo(*pr); });
-      dlg.exec();
+      table_ui::RunModal(dlg);
       break;
     }
     case platform::ID_FILE_PRINT_SETUP: table_ui::RunPrintSetup(this); break;

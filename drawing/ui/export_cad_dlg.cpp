@@ -1,7 +1,6 @@
 #include "drawing/ui/export_cad_dlg.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,8 +100,12 @@ void CExportCadSetDlg::OwnerShown(bool shown) {
 }
 
 void CExportCadSetDlg::OnBrowseDxf() {
-  const QString start = pathEdit->text();
-  const QString path = QFileDialog::getSaveFileName(this, T("输出到CAD"), start, T("CAD数据交换文件(*.dxf)"));
+  // The program's file chooser, like every other file question.
+  platform::FileOptions options;
+  options.defaultSuffix = "dxf";
+  const std::optional<std::string> chosen = platform::Desktop().files->SaveFile(
+      "输出到CAD", "CAD数据交换文件(*.dxf)", pathEdit->text().toUtf8().toStdString(), options);
+  const QString path = chosen ? Q(*chosen) : QString();
   if (!path.isEmpty()) pathEdit->setText(path.endsWith(QLatin1String(".dxf")) ? path : path + T(".dxf"));
 }
 

@@ -7,6 +7,7 @@
 #include "table/ui/grid_host.h"
 #include "table/ui/table_print.h"
 #include "records/ui/shb_set_dlg.h"
+#include "table/ui/modal.h"
 
 namespace records_ui {
 
@@ -34,7 +35,7 @@ void CRecordsViewHost::PrintTo(QPrinter& printer) { table_ui::PrintTable(*view_,
 
 records::IRecordsViewPorts::DialogResult CRecordsViewHost::RunSettingsDialog(records::CShbSetForm& form) {
   CShbSetDlg dlg(form, widget_);
-  const int r = dlg.exec();
+  const int r = table_ui::RunModal(dlg);
   if (r == QDialog::Accepted) {
     form = dlg.Form();
     return DialogResult::Ok;
@@ -44,7 +45,7 @@ records::IRecordsViewPorts::DialogResult CRecordsViewHost::RunSettingsDialog(rec
 
 bool CRecordsViewHost::RunMovePageDialog(records::CMovePageValues& values) {
   CMovePageDlg dlg(values, widget_);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
   values = dlg.Values();
   return true;
 }

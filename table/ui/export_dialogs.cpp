@@ -20,6 +20,7 @@
 #include "table/ui/text_progress.h"
 #include "table/ui/ui_scale.h"
 #include "table/ui/tips.h"
+#include "table/ui/modal.h"
 
 namespace {
 
@@ -450,7 +451,7 @@ void QtExportDialogs::SetCadDialogFactory(DialogFactory factory) { CadFactory() 
 
 bool QtExportDialogs::RunTextExportDialog(table::TextExportSettings& settings) {
   CExportTextSetDlg dlg(settings, QApplication::activeWindow());
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (RunModal(dlg) != QDialog::Accepted) return false;
   settings = dlg.Settings();
   return true;
 }

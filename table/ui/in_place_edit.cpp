@@ -17,6 +17,7 @@
 #include "platform/ports.h"
 #include "platform/services.h"
 #include "table/cell_edit.h"
+#include "table/ui/modal.h"
 
 namespace {
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
@@ -235,7 +236,7 @@ void CInPlaceEdit::contextMenuEvent(QContextMenuEvent* event) {
       connect(a, &QAction::triggered, this, [this] { InsertFiltered(Q(platform::Desktop().clipboard->GetText())); });
     }
   }
-  menu->exec(event->globalPos());
+  table_ui::RunMenu(*menu, event->globalPos());
   delete menu;
 }
 

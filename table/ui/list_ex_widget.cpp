@@ -19,6 +19,7 @@
 #include "table/ui/header_ctrl_ex.h"
 #include "table/ui/in_place_edit.h"
 #include "table/ui/tips.h"
+#include "table/ui/modal.h"
 
 namespace {
 
@@ -506,7 +507,7 @@ QMenu* CListExWidget::HeaderMenu(int col) {
 }
 
 void CListExWidget::ExecMenu(QMenu* menu, const QPoint& global) {
-  QAction* chosen = menu->exec(global);
+  QAction* chosen = table_ui::RunMenu(*menu, global);
   const int id = chosen ? chosen->data().toInt() : 0;
   delete menu;
   if (id) RunCommand(id);

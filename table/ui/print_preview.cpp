@@ -15,6 +15,7 @@
 #include "table/table_view.h"
 #include "table/ui/qt_canvas.h"
 #include "table/ui/table_print.h"
+#include "table/ui/modal.h"
 
 namespace table_ui {
 namespace {
@@ -212,7 +213,7 @@ CPrintPreviewDlg::CPrintPreviewDlg(IPreviewPages& pages, QPrinter& printer, QWid
   bar->addAction(T("页面设置"), this, [this] {
     QPageSetupDialog setup(&printer_, this);
     setup.setWindowTitle(T("打印设置"));
-    if (setup.exec() != QDialog::Accepted) return;
+    if (RunModal(setup) != QDialog::Accepted) return;
     pages_.Replan();
     preview_->Reset();
     ShowPageCount();

@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include "table/ui/qt_canvas.h"
+#include "table/ui/modal.h"
 
 namespace table_ui {
 
@@ -18,7 +19,7 @@ QPrinter& SessionPrinter() {
 bool RunPrintSetup(QWidget* parent) {
   QPageSetupDialog dialog(&SessionPrinter(), parent);
   dialog.setWindowTitle(QString::fromUtf8("打印设置"));
-  return dialog.exec() == QDialog::Accepted;
+  return RunModal(dialog) == QDialog::Accepted;
 }
 
 table::PrintDevice DeviceOf(QPrinter& printer) {

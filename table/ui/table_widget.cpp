@@ -28,6 +28,7 @@
 #include "table/ui/table_set_dlg.h"
 #include "table/ui/tips.h"
 #include "table/ui/ui_scale.h"
+#include "table/ui/modal.h"
 
 namespace {
 constexpr int kBarThickness = 16;
@@ -307,7 +308,7 @@ void CTableWidget::SetEditCursor(bool on) {
 
 bool CTableWidget::RunTableSettingsDialog(table::CTableSetForm& form) {
   CTableSetDlg dlg(form, this);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
   form = dlg.Form();
   return true;
 }
@@ -349,7 +350,7 @@ void CTableWidget::ShowContextMenu(const QPoint& local, const QPoint& global) {
   if (items.empty()) return;
   QMenu* menu = BuildContextMenu(items, this);
   contextMenuOpen_ = true;
-  QAction* chosen = menu->exec(global);
+  QAction* chosen = table_ui::RunMenu(*menu, global);
   contextMenuOpen_ = false;
   const int id = chosen ? chosen->data().toInt() : 0;
   delete menu;
@@ -373,7 +374,7 @@ void CTableWidget::Print() {
   QPrintDialog dialog(&printer, this);
   dialog.setMinMax(1, std::max(1, plan.pages));
   dialog.setFromTo(1, std::max(1, plan.pages));
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (table_ui::RunModal(dialog) != QDialog::Accepted) return;
   table_ui::PrintTable(*view_, printer);
   // The page range belongs to this print only; the rest of the choice stays.
   printer.setPrintRange(QPrinter::AllPages);
@@ -399,7 +400,7 @@ void CTableWidget::PrintPreview() {
     // Pages are painted as they are shown: a table of thousands of pages opens at once.
     table_ui::CTablePreviewPages pages(*view_, printer);
     table_ui::CPrintPreviewDlg dialog(pages, printer, this);
-    dialog.exec();
+    table_ui::RunModal(dialog);
     print = dialog.PrintRequested();
   }
   update();

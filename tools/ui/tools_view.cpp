@@ -8,6 +8,7 @@
 #include "tools/ui/aux_set_dlg.h"
 #include "tools/ui/sbcl_set_dlg.h"
 #include "tools/ui/zbzhh_csh_dlg.h"
+#include "table/ui/modal.h"
 
 namespace tools_ui {
 namespace {
@@ -80,7 +81,7 @@ void CToolsViewHost::ApplyUiScale() { table_ui::ApplyUiScale(widget_, *view_); }
 
 bool CToolsViewHost::RunSettingsDialog(tools::CAuxSetForm& form) {
   CAuxSetDlg dlg(form, [this](int mode) { return RunCommonPointDialog(mode); }, widget_);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
   form = dlg.Form();
   return true;
 }
@@ -89,7 +90,7 @@ bool CToolsViewHost::RunCommonPointDialog(int mode) {
   const auto store = mode == 2 ? tools::kStoreSevenCommonPoints : tools::kStoreFourCommonPoints;
   const std::vector<std::string> before = view_->m_stores[store];
   CZbZhhCshDlg dlg(*view_, mode, widget_);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
   // The points are part of the job even when the settings dialog is then cancelled.
   if (view_->m_stores[store] != before) SetDocumentModified();
   return true;
@@ -97,7 +98,7 @@ bool CToolsViewHost::RunCommonPointDialog(int mode) {
 
 bool CToolsViewHost::RunDetailSettingsDialog(tools::DetailSurveySettings& settings) {
   CSbClSetDlg dlg(settings, widget_);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
   settings = dlg.Settings();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "traverse/ui/cus_table_set_dlg.h"
 #include "traverse/ui/export_kzd_dlg.h"
 #include "traverse/ui/fan_set_dlg.h"
+#include "table/ui/modal.h"
 
 namespace traverse_ui {
 
@@ -42,7 +43,7 @@ void CTraverseViewHost::PrintTo(QPrinter& printer) { table_ui::PrintTable(*view_
 
 traverse::ITraverseViewPorts::SchemeResult CTraverseViewHost::RunSchemeDialog(traverse::CSchemeForm& form) {
   CFAnSetDlg dlg(form, widget_);
-  const int r = dlg.exec();
+  const int r = table_ui::RunModal(dlg);
   if (r == QDialog::Accepted) {
     form = dlg.Form();
     return SchemeResult::Ok;
@@ -52,7 +53,7 @@ traverse::ITraverseViewPorts::SchemeResult CTraverseViewHost::RunSchemeDialog(tr
 
 bool CTraverseViewHost::RunCustomTableDialog(traverse::CCusTableSetForm& form) {
   CCusTableSetDlg dlg(form, widget_);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
   form = dlg.Form();
   return true;
 }
@@ -63,7 +64,7 @@ void CTraverseViewHost::RenameCustomTableItem(int index, const std::string& name
 
 bool CTraverseViewHost::RunExportKzdDialog(traverse::CExportKzdForm& form) {
   CExportKzdDlg dlg(form, widget_);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (table_ui::RunModal(dlg) != QDialog::Accepted) return false;
   form = dlg.Form();
   return true;
 }
