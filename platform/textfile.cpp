@@ -1,6 +1,7 @@
 #include "platform/progress.h"
 #include "platform/textfile.h"
 
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -236,6 +238,12 @@ std::vector<std::string> SplitTextLines(std::string_view bytes, TextEncoding enc
       bool bad = false;
       const std::string_view raw = bytes.substr(start, len);
       lines.push_back(encoding == TextEncoding::Utf8 ? CleanUtf8(raw, &bad) : GbkToUtf8(raw, &bad));
+      // A zero byte is no text in either encoding: it would end a name early in every
+      // program that reads the exports.
+      if (raw.find('\0') != std::string_view::npos) {
+        std::replace(lines.back().begin(), lines.back().end(), '\0', '?');
+        bad = true;
+      }
       if (bad && damage) {
         if (damage->lines++ == 0) damage->firstLine = static_cast<int>(lineNo);
       }
@@ -265,8 +273,16 @@ TextEncoding GuessTextEncoding(std::string_view bytes, std::size_t* bom) {
 
 bool LooksLikeUtf16(std::string_view bytes) {
   if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return true;
-  const std::string_view first = bytes.substr(0, bytes.find('\n'));
-  return first.find('\0') != std::string_view::npos;
+  // Without a mark: Latin text in UTF-16 has a zero in every other byte, on the same
+  // side. A program file or a text with one stray zero byte has not.
+  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size() & ~std::size_t(1), 16));
+  if (head.size() < 4) return false;
+  for (std::size_t zeroSide : {0, 1}) {
+    bool all = true;
+    for (std::size_t i = 0; i < head.size() && all; ++i) all = (head[i] == '\0') == (i % 2 == zeroSide);
+    if (all) return true;
+  }
+  return false;
 }
 
 std::optional<std::vector<std::string>> ReadGbkLines(const std::string& path) {

@@ -32,7 +32,7 @@ enum class TextEncoding { Gbk, Utf8 };
 // drops them all), so a file of bare line ends never grows into millions of
 // strings; a format in which an empty line means something passes how many in a
 // row can still mean something. damage counts lines as the file has them. Bytes
-// that are not of the encoding read as "?".
+// that are not of the encoding, and zero bytes, read as "?".
 std::vector<std::string> SplitTextLines(std::string_view bytes, TextEncoding encoding, GbkDamage* damage = nullptr,
                                         std::size_t keepEmpty = 0);
 inline std::vector<std::string> SplitGbkLines(std::string_view bytes, GbkDamage* damage = nullptr,
@@ -47,7 +47,7 @@ inline std::vector<std::string> SplitGbkLines(std::string_view bytes, GbkDamage*
 TextEncoding GuessTextEncoding(std::string_view bytes, std::size_t* bom = nullptr);
 
 // True when the bytes start with a UTF-16 byte-order mark, or look like UTF-16 text
-// (a zero byte in the first line): text no GBK reader can read.
+// (a zero in every other byte of the first characters): text no GBK reader can read.
 bool LooksLikeUtf16(std::string_view bytes);
 
 // Reads a GBK text file into UTF-8 lines.

@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QTemporaryDir>
 #include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli/staging.h"
 #include "app/doc.h"
 #include "app/nav.h"
 #include "app/ui/help_view.h"
@@ -82,11 +83,17 @@ class StreamMessagePort final : public platform::IMessagePort {
 
   void ShowMessage(const std::string& text, platform::MsgIcon icon) override {
     ++shown;
-    err_ << Label(icon) << text << "\n";
+    const std::string line = Label(icon) + Named(text) + "\n";
+    last = text;
+    if (holdNotices && icon == platform::MsgIcon::Information) {
+      held.push_back(line);
+      return;
+    }
+    err_ << line;
     err_.flush();
   }
   bool AskYesNo(const std::string& text, platform::MsgIcon) override {
-    err_ << "问题：" << text << "\n（命令行方式不询问，回答“" << (answerYes ? "是" : "否") << "”）\n";
+    err_ << "问题：" << Named(text) << "\n（命令行方式不询问，回答“" << (answerYes ? "是" : "否") << "”）\n";
     err_.flush();
     return answerYes;
   }
@@ -109,11 +116,37 @@ class StreamMessagePort final : public platform::IMessagePort {
     return false;
   }
 
+  // While a table is written to its private file first: messages name the user's
+  // output instead, and a notice ("输出到dxf文件完成。") waits until the file is in
+  // place (ReleaseNotices), as it would be false before.
+  void BeginStaged(const std::string& staged, const std::string& user) {
+    staged_ = staged;
+    user_ = user;
+    holdNotices = true;
+  }
+  void EndStaged(bool delivered) {
+    if (delivered)
+      for (const std::string& line : held) err_ << line;
+    err_.flush();
+    held.clear();
+    staged_.clear();
+    holdNotices = false;
+  }
+
   bool answerYes = false;
+  bool holdNotices = false;
+  std::vector<std::string> held;
+  std::string last;  // the last message, as the program gave it
   int shown = 0;
 
  private:
-  static const char* Label(platform::MsgIcon icon) {
+  std::string Named(std::string text) const {
+    if (staged_.empty()) return text;
+    for (std::size_t at = 0; (at = text.find(staged_, at)) != std::string::npos; at += user_.size())
+      text.replace(at, staged_.size(), user_);
+    return text;
+  }
+  static std::string Label(platform::MsgIcon icon) {
     switch (icon) {
       case platform::MsgIcon::Information: return "提示：";
       case platform::MsgIcon::Error: return "错误：";
@@ -121,6 +154,7 @@ class StreamMessagePort final : public platform::IMessagePort {
     }
   }
   std::ostream& err_;
+  std::string staged_, user_;
 };
 
 // The user's profile is read as the window reads it, and never written: what the
@@ -638,7 +672,7 @@ class Runner {
     for (const TableEntry& e : targets) paths.push_back(TargetOf(e, folder));
     if (!OutputsSpareTheJob(paths)) return app::cli::kExitUsage;
     // Every file is written in a private folder first and put in place once whole.
-    const QTemporaryDir tmp;
+    const StagingFolder tmp;
     if (!tmp.isValid()) {
       Say("临时文件夹未能建立。");
       return app::cli::kExitRefused;
@@ -662,10 +696,24 @@ class Runner {
       if (oneBook) workbook = staged;
       // The first sheet starts the workbook, the others add to it ("输出到当前文件").
       dialogs_.newFile = !oneBook || firstSheet;
-      ok = Export(e, staged);
-      std::error_code ec;
-      if (!ok && !oneBook) fs::remove(staged, ec);
-      if (ok && !oneBook) ok = Deliver(staged, paths[i]);
+      const std::string userTarget = oneBook ? o_.output : paths[i];
+      msg_.BeginStaged(staged, userTarget == app::cli::kStdout ? "标准输出" : userTarget);
+      if (!Export(e, staged)) {
+        msg_.EndStaged(false);
+        ok = false;
+        std::error_code ec;
+        if (!oneBook) fs::remove(staged, ec);
+        // A write that failed was one into the private folder, not onto the output's disk.
+        if (msg_.last.find("写入") != std::string::npos || msg_.last.find("磁盘") != std::string::npos)
+          Say("（表格先写入临时文件夹“" + QDir::tempPath().toStdString() + "”中，再放到输出位置。）");
+        break;
+      }
+      const bool delivered = oneBook || Deliver(staged, paths[i]);
+      msg_.EndStaged(delivered);
+      if (!delivered) {
+        ok = false;
+        break;
+      }
     }
     // The dialogs close: their sessions end, opening nothing.
     for (CTableView* v : dialogs_.excelViews) table::EndExcelSession(*v, false);
@@ -760,6 +808,9 @@ int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
   // environment says, and nothing of it is ever shown.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietQt);
+  // Before Qt starts any thread: a stopped run takes its private folder with it.
+  CatchStopSignals();
+  RemoveStaleStagingFolders(QDir::tempPath().toStdString());
   static int argc = 1;
   static char name[] = "quintar";
   static char* argv[] = {name, nullptr};

@@ -1,5 +1,6 @@
 #include "table/export/xlsx_export.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -296,11 +297,26 @@ class Formats {
   std::map<int, lxw_format*> numbers_;
 };
 
+// The cell the writer refused, 1-based in the sheet ({0, 0}: none).
+struct CellAt {
+  int row = 0, col = 0;
+};
+
 // err: errno right after the writer gave up. A file it could not write is named as
-// every other writer names it ("写入文件失败：磁盘空间已满"), not by the zip error.
-std::string Reason(lxw_error e, int err) {
+// every other writer names it ("写入文件失败：磁盘空间已满"), not by the zip error;
+// no reason is left in the writer's English.
+std::string Reason(lxw_error e, int err, CellAt at = {}) {
+  const std::string cell =
+      at.row > 0 ? "工作表第" + std::to_string(at.row) + "行第" + std::to_string(at.col) + "列" : std::string("有一格");
   switch (e) {
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return "表格超出EXCEL工作表的范围（1048576行）。";
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+      return cell + "的文字超过EXCEL一格所能容纳的32767个字符，工作簿未写成。";
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "内存不足，工作簿未写成。";
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE: return "工作表名称不能用于EXCEL，工作簿未写成。";
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE: return platform::FileErrorText(err);
     case LXW_ERROR_ZIP_FILE_OPERATION:
@@ -310,8 +326,33 @@ std::string Reason(lxw_error e, int err) {
       break;
     default: break;
   }
-  return lxw_strerror(e);
+  return "工作簿未写成（EXCEL写出错误" + std::to_string(static_cast<int>(e)) + "）。";
 }
+
+// The writer prints its own diagnostics ("[ERROR][packager.c:…] …") on the error
+// stream; what went wrong is said in Chinese from its error code instead, so they
+// are kept off the stream while it works.
+class QuietErrorStream {
+ public:
+  QuietErrorStream() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietErrorStream() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietErrorStream(const QuietErrorStream&) = delete;
+  QuietErrorStream& operator=(const QuietErrorStream&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 // Rows go out in order (the writer keeps one row in memory and streams the rest): a
 // merge is declared on its last row, once that row is the one being written, so
@@ -319,7 +360,7 @@ std::string Reason(lxw_error e, int err) {
 // `used` gets the keys of the formats in the order of their first use as the sheet's
 // cells stand in the file (row by row, left to right): the order the workbook numbers
 // them in.
-lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s, std::vector<int>& used) {
+lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s, std::vector<int>& used, CellAt* failed) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
   if (!ws) return LXW_ERROR_SHEETNAME_ALREADY_USED;
   for (std::size_t c = 0; c < s.widths.size(); ++c)
@@ -369,7 +410,10 @@ lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s, std::vect
     for (std::size_t c = 0; c < s.rows[r].size() && c < cols; ++c) {
       if (r == 0 && c > 0) continue;
       if (r == 0 && s.rows[0][0].text.empty()) continue;
-      if (lxw_error e = put(static_cast<int>(r), static_cast<int>(c)); e != LXW_NO_ERROR) return e;
+      if (lxw_error e = put(static_cast<int>(r), static_cast<int>(c)); e != LXW_NO_ERROR) {
+        *failed = {static_cast<int>(r) + 1, static_cast<int>(c) + 1};
+        return e;
+      }
     }
   }
   return LXW_NO_ERROR;
@@ -456,6 +500,7 @@ bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, const std
                    std::string* error, const XlsxBook* old = nullptr, XlsxBook* made = nullptr) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
+  const QuietErrorStream quiet;
   lxw_workbook* wb = workbook_new_opt(file->TempPath().c_str(), &options);
   if (!wb) {
     if (error) *error = "不能建立工作簿。";
@@ -474,10 +519,11 @@ bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, const std
         worksheet_write_blank(ws, 0, static_cast<lxw_col_t>(k), formats.ByKey(old->formats[k]));
       worksheet_set_row(ws, 1, LXW_DEF_ROW_HEIGHT, nullptr);  // row 0 goes out now: its formats are numbered first
     }
+  CellAt failed;
   {
     platform::CProgressWindow part(0.3, 0.8);
     for (const XlsxSheet& s : sheets) {
-      if (e != LXW_NO_ERROR || (e = WriteSheet(wb, formats, s, book.formats)) != LXW_NO_ERROR) break;
+      if (e != LXW_NO_ERROR || (e = WriteSheet(wb, formats, s, book.formats, &failed)) != LXW_NO_ERROR) break;
       book.names.push_back(s.name);
       cells += s.rows.size() * static_cast<std::size_t>(std::max(s.cols, 1));
     }
@@ -514,7 +560,7 @@ bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, const std
   if (!finished) return false;  // stopped while packing
   if (e == LXW_NO_ERROR) e = closing->closed;
   if (e != LXW_NO_ERROR) {
-    if (error) *error = Reason(e, closing->err);
+    if (error) *error = Reason(e, closing->err, failed);
     return false;
   }
   if (!closing->complete) {

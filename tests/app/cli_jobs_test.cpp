@@ -3,6 +3,11 @@
 // program as a user starts it (no display), each run under a time limit, its exit
 // status, its message and the job's bytes afterwards.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDialog>
@@ -10,8 +15,13 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,13 +84,31 @@ struct Outcome {
 
 constexpr int kTimeLimitMs = 60000;
 
+// How a run is started besides its arguments.
+struct Start {
+  QStringList before;                        // a program that starts the program ("unshare" ...)
+  std::vector<std::pair<QString, QString>> env;  // variables set for the run
+};
+
+// A small disk (size as tmpfs takes it, "64k") mounted on folder for this run only,
+// in a mount namespace of its own; such a run ends with 77 where mounting is not
+// allowed.
+Start OnSmallDisk(const std::string& folder, const char* size) {
+  return {{QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+           QStringLiteral("sh"), QStringLiteral("-c"),
+           QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$0\" 2>/dev/null || exit 77; exec \"$@\"").arg(size),
+           QString::fromStdString(folder)},
+          {}};
+}
+
 // Runs the program once per argument list, a few at a time, each with nothing that
 // could reach a display and killed at the time limit. Output goes to files, so a
 // run that writes much never waits for the test to read it.
-std::vector<Outcome> RunAll(const std::vector<QStringList>& runs, const QString& scratch) {
+std::vector<Outcome> RunAll(const std::vector<QStringList>& runs, const QString& scratch, const Start& how = {}) {
   App();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
+  for (const auto& [k, v] : how.env) env.insert(k, v);
   struct Live {
     std::unique_ptr<QProcess> p;
     std::size_t i;
@@ -96,7 +124,11 @@ std::vector<Outcome> RunAll(const std::vector<QStringList>& runs, const QString&
       l.p->setProcessEnvironment(env);
       l.p->setStandardOutputFile(file(next, "out"));
       l.p->setStandardErrorFile(file(next, "err"));
-      l.p->start(QString::fromUtf8(QUINTAR_PROGRAM), runs[next]);
+      if (how.before.isEmpty()) {
+        l.p->start(QString::fromUtf8(QUINTAR_PROGRAM), runs[next]);
+      } else {
+        l.p->start(how.before.front(), how.before.mid(1) + QStringList{QString::fromUtf8(QUINTAR_PROGRAM)} + runs[next]);
+      }
       l.since.start();
       live.push_back(std::move(l));
       ++next;
@@ -122,7 +154,24 @@ std::vector<Outcome> RunAll(const std::vector<QStringList>& runs, const QString&
   return out;
 }
 
-Outcome RunOne(const QStringList& args, const QString& scratch) { return RunAll({args}, scratch).front(); }
+Outcome RunOne(const QStringList& args, const QString& scratch, const Start& how = {}) {
+  return RunAll({args}, scratch, how).front();
+}
+
+// A tools job whose Gauss table has many rows: its exports take a while and are large.
+std::string LongJob(int rows) {
+  return EditJob(Example("common-tools.qvt"), [rows](std::string& t) {
+    std::string more;
+    char line[64];
+    for (int k = 0; k < rows; ++k) {
+      std::snprintf(line, sizeof line, "P%d,30.%02d%02d,114.%02d%02d\r\n", k, (k / 60) % 60, k % 60, (k / 7) % 60,
+                    (k * 7) % 60);
+      more += line;
+    }
+    const std::size_t at = t.find("[高斯正算]\r\n");
+    t.insert(at + std::string("[高斯正算]\r\n").size(), more);
+  });
+}
 
 QStringList Args(std::initializer_list<std::string> a) {
   QStringList l;
@@ -256,6 +305,159 @@ TEST(CommandLineWindowGuard, RefusedDialogIsNeverShownAndAStrayOneIsClosed) {
   }
   EXPECT_TRUE(tripped);
   EXPECT_NE(err.str().find("内部错误：命令行方式中打开了窗口“选择颜色”"), std::string::npos) << err.str();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- failures said as they are ----------------------------------------------------------
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(CommandLineJobs, FailuresAreSaidInChineseNamingTheUsersFile) {
+  const std::string network = Example("network.qvt");
+  std::string nulName = network;
+  nulName.replace(nulName.find("\r\nN1,"), 5, std::string("\r\nN\0" "1,", 6));
+  const std::string smallDisk = Path("small");
+  fs::create_directory(smallDisk);
+  const struct Case {
+    const char* what;
+    std::string job;
+    std::vector<std::string> args;  // after "--compute job"; "" for the window
+    Start how;
+    int status;
+    std::vector<std::string> errHas, errLacks;
+    bool onSmallDisk = false;
+  } cases[] = {
+      {"a program file as job",
+       std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24),
+       {"--table", "KZD", "--format", "csv", "--output", "-"}, {}, 1, {"不是Quintar当前版本文件！"}, {"UTF-16"}},
+      {"a header with a zero byte", std::string("Quintar\0\xBC\xC6\xCB\xE3\xCE\xC4\xBC\xFE\r\n520\r\n", 23),
+       {"--table", "KZD", "--format", "csv", "--output", "-"}, {}, 1, {"不是Quintar当前版本文件！"}, {"UTF-16"}},
+      {"a zero byte in a point name", nulName, {"--table", "KZD", "--format", "csv", "--output", "-"}, {}, 0,
+       {"含有不是GBK编码的字节"}, {}},
+      {"workbook with the temporary folder full", LongJob(20000),
+       {"--table", "GSZHSH", "--format", "xlsx", "--output", Path("out.xlsx")},
+       [&] {
+         Start s = OnSmallDisk(smallDisk, "64k");
+         s.env.push_back({QStringLiteral("TMPDIR"), QString::fromStdString(smallDisk)});
+         return s;
+       }(),
+       1, {Path("out.xlsx"), "磁盘空间"}, {"Quintar-", "[ERROR]", "packager", "Excel"}, true},
+      {"CAD file onto a full disk", network,
+       {"--table", "平差成果表", "--format", "dxf", "--output", smallDisk + "/out.dxf"}, OnSmallDisk(smallDisk, "4k"), 1,
+       {smallDisk + "/out.dxf", "磁盘空间已满"}, {"输出到dxf文件完成", "Quintar-"}, true},
+      {"the window without a display", network, {}, {}, 1, {"需要图形显示", "--compute"}, {"Reinstalling", "Aborted"}},
+      {"the window with a display that is not there", network, {},
+       {{}, {{QStringLiteral("DISPLAY"), QStringLiteral(":987")}}}, 1, {"图形显示", "--compute"},
+       {"Reinstalling", "xcb"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string job = Write("job" + std::to_string(++n) + ".qvt", c.job);
+    QStringList args;
+    if (!c.args.empty()) {
+      args << QStringLiteral("--compute") << QString::fromStdString(job);
+      for (const std::string& a : c.args) args << QString::fromStdString(a);
+    }
+    const Outcome r = RunOne(args, Scratch(), c.how);
+    if (c.onSmallDisk && r.status == 77) {
+      std::cout << "skipped (no mount namespace here): " << c.what << "\n";
+      continue;
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& h : c.errHas) EXPECT_TRUE(Has(r.err, h)) << h << "\n" << r.err;
+    for (const std::string& h : c.errLacks) EXPECT_FALSE(Has(r.err, h)) << h << "\n" << r.err;
+    EXPECT_FALSE(Has(r.out, std::string(1, '\0')));
+    EXPECT_EQ(Bytes(job), c.job);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the private folder goes with the run -----------------------------------------------
+
+std::vector<std::string> StagingFolders(const std::string& root) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().filename().string().rfind("Quintar-cli-", 0) == 0) found.push_back(e.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Starts a long export with its own temporary folder, waits until its private folder
+// is there, and stops it with `stop`; returns whether the folder was seen in time.
+bool StopWhileWriting(const std::string& job, const std::string& tmp, const std::string& out,
+                      const std::function<void(QProcess&)>& stop) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
+  env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp));
+  p.setProcessEnvironment(env);
+  p.setStandardOutputFile(QProcess::nullDevice());
+  p.setStandardErrorFile(QProcess::nullDevice());
+  p.start(QString::fromUtf8(QUINTAR_PROGRAM), Args({"--compute", job, "--table", "GSZHSH", "--format", "odt", "--output", out}));
+  QElapsedTimer t;
+  t.start();
+  bool seen = false;
+  while (!seen && p.state() != QProcess::NotRunning && t.elapsed() < kTimeLimitMs) {
+    seen = !StagingFolders(tmp).empty();
+    if (!seen) p.waitForFinished(2);
+  }
+  if (seen) stop(p);
+  if (!p.waitForFinished(kTimeLimitMs)) p.kill();
+  p.waitForFinished();
+  return seen;
+}
+
+// Ctrl+C and SIGTERM take the private folder with the run; a run killed outright
+// leaves it, and the next run removes it: only a dead run's, not a living run's
+// (locked), nor a new one, a link or a folder named otherwise.
+TEST_F(CommandLineJobs, PrivateFolderGoesWithTheRun) {
+  const std::string tmp = Path("tmp");
+  fs::create_directory(tmp);
+  const std::string job = Write("long.qvt", LongJob(40000));
+  const std::string before = Bytes(job);
+  for (const auto& [what, stop] : std::vector<std::pair<const char*, std::function<void(QProcess&)>>>{
+           {"SIGTERM", [](QProcess& p) { p.terminate(); }},
+           {"SIGINT", [](QProcess& p) { ::kill(static_cast<pid_t>(p.processId()), SIGINT); }}}) {
+    SCOPED_TRACE(what);
+    if (!StopWhileWriting(job, tmp, Path("out.odt"), stop)) {
+      ADD_FAILURE() << "the run ended before its folder was seen";
+      continue;
+    }
+    EXPECT_EQ(StagingFolders(tmp), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(Path("out.odt")));
+  }
+  ASSERT_TRUE(StopWhileWriting(job, tmp, Path("out.odt"), [](QProcess& p) { p.kill(); }));
+  std::vector<std::string> left = StagingFolders(tmp);
+  ASSERT_EQ(left.size(), 1u);
+
+  // Beside it: a living run's (locked), a new one, a link, folders of other names (the
+  // window's own temporary folders are "Quintar-XXXXXX").
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (const char* name : {"Quintar-cli-Living", "Quintar-cli-Recent", "Quintar-cli-other", "Quintar-Window"})
+    fs::create_directory(tmp + "/" + name);
+  fs::create_directory(Path("elsewhere"));
+  fs::create_directory_symlink(Path("elsewhere"), tmp + "/Quintar-cli-LinkTo");
+  for (const char* name : {"Quintar-cli-Living", "Quintar-cli-other", "Quintar-Window"}) fs::last_write_time(tmp + "/" + name, old);
+  fs::last_write_time(tmp + "/" + left[0], old);
+  const int living = ::open((tmp + "/Quintar-cli-Living").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(living, 0);
+  ASSERT_EQ(::flock(living, LOCK_EX), 0);
+  const Outcome r = RunOne(Args({"--compute", job, "--list-tables"}), Scratch(),
+                           {{}, {{QStringLiteral("TMPDIR"), QString::fromStdString(tmp)}}});
+  ::close(living);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(StagingFolders(tmp), (std::vector<std::string>{"Quintar-cli-LinkTo", "Quintar-cli-Living",
+                                                          "Quintar-cli-Recent", "Quintar-cli-other"}));
+  EXPECT_TRUE(fs::exists(tmp + "/Quintar-Window"));
+  EXPECT_TRUE(fs::exists(Path("elsewhere")));
+  EXPECT_EQ(Bytes(job), before);
 }
 
 }  // namespace

@@ -108,6 +108,21 @@ TEST(GuessTextEncoding, BomValidUtf8OrGbk) {
   EXPECT_TRUE(LooksLikeUtf16("\xFF\xFEQ\0"));
   EXPECT_TRUE(LooksLikeUtf16(std::string("Q\0u\0", 4)));
   EXPECT_FALSE(LooksLikeUtf16("Quintar\r\n"));
+  EXPECT_TRUE(LooksLikeUtf16(std::string("\0Q\0u\0i", 6)));  // big-endian
+  // A program file, a header with one zero byte: not text at all, not UTF-16.
+  EXPECT_FALSE(LooksLikeUtf16(std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20)));
+  EXPECT_FALSE(LooksLikeUtf16(std::string("Quintar\0\xBC\xC6\xCB\xE3\r\n", 14)));
+}
+
+// A zero byte inside a line (a point name) reads as "?" and counts as damage, so it
+// never reaches an export.
+TEST_F(TextFileTest, ZeroBytesReadAsDamage) {
+  GbkDamage damage;
+  const auto lines = SplitGbkLines(std::string("ok\r\nD\0" "1,1.0\r\n", 13), &damage);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "D?1,1.0");
+  EXPECT_EQ(damage.firstLine, 2);
+  EXPECT_EQ(damage.lines, 1);
 }
 
 TEST_F(TextFileTest, EncodeWritesGbkWithCrLfAndReportsTheBadLine) {

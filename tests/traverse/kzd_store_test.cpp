@@ -1,6 +1,8 @@
 // The control-point store: lookup, the same-name rules of WritePoint byte for byte,
 // the one atomic write, and the dialog's values and the export text.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -568,4 +570,48 @@ TEST(KzdExport, FileIsGbkWithCrLfWhateverTheLocale) {
   EXPECT_FALSE(t::WriteKzdExport(form, Points()));
   EXPECT_EQ(messages.Messages().size(), 1u);
   if (de) std::setlocale(LC_NUMERIC, "C");
+}
+
+// A full disk: a store that was missing stays missing (the empty file made to lock it
+// goes again) and the message says it was not made; a store that was there keeps its
+// bytes. The small disk is mounted in a mount namespace of a child process.
+TEST(KzdWritePoint, FullDiskLeavesAMissingStoreMissing) {
+  TempDir dir;
+  const std::string kept = "A,1,2,,\r\n";
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::_exit(77);
+    std::string report;
+    for (const char* name : {"new.kzd", "old.kzd"}) {
+      const std::string path = dir.File(name);
+      if (std::string(name) == "old.kzd" && !platform::WriteFileAtomic(path, kept)) report += "no old store\n";
+      platform::FakeMessagePort messages;
+      t::CKzdFile f;
+      if (!f.OpenForWrite(path, t::kKzdOverwriteAll)) report += "not opened\n";
+      for (int i = 0; i < 4000; ++i)
+        f.WritePoint("P" + std::to_string(i), "P" + std::to_string(i) + ",3381522.416,512384.902,41.562,\n");
+      report += f.Close() ? "written\n" : "failed\n";
+      for (const std::string& m : messages.Messages()) report += m.substr(m.rfind('\n') + 1) + "\n";
+      const auto bytes = platform::ReadFileBytes(path);
+      report += !bytes ? "missing\n" : *bytes == kept ? "kept\n" : "changed\n";
+    }
+    const bool sent = ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
+  EXPECT_EQ(report, "failed\n文件未建立。\nmissing\nfailed\n文件保持原样。\nkept\n");
 }

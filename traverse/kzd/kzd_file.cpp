@@ -93,6 +93,8 @@ bool CKzdFile::Load(const std::string& path, bool forWrite) {
   m_lines.clear();
   m_index.clear();
   m_lock.Unlock();
+  std::error_code before;
+  m_bMadeByLock = forWrite && !std::filesystem::exists(path, before) && !before;
   // Held from the read to the write, so that another program's points stored
   // meanwhile are read, not written away. A missing store is created empty to have
   // something to lock; with nothing to lock the read or the write says why.
@@ -297,12 +299,23 @@ bool CKzdFile::Close() {
   }
   std::string why;
   const bool written = platform::WriteFileAtomic(m_strPath, Bytes(), &why);
+  // A store that was missing stays missing: the empty file the lock made goes, while
+  // it is still held and still empty (nobody else wrote into it).
+  bool removed = false;
+  if (!written && m_bMadeByLock) {
+    struct stat st;
+    removed = ::stat(m_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+              ::unlink(m_strPath.c_str()) == 0;
+  }
   m_lock.Unlock();  // after the rename: a waiting writer then reads the new store
   if (!written) {
     platform::Messages().ShowMessage(
-        survey::Format("控制点文件“%s”写入失败：\n%s\n文件保持原样。", m_strPath, why), platform::MsgIcon::Error);
+        survey::Format(removed ? "控制点文件“%s”写入失败：\n%s\n文件未建立。" : "控制点文件“%s”写入失败：\n%s\n文件保持原样。",
+                       m_strPath, why),
+        platform::MsgIcon::Error);
     return false;
   }
+  m_bMadeByLock = false;
   m_bChanged = false;
   m_bExisted = true;
   return true;

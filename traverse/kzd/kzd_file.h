@@ -77,6 +77,8 @@ class CKzdFile {
   std::unordered_map<std::string, std::size_t> m_index;
   bool m_bForWrite = false;
   bool m_bExisted = false;
+  // The lock made the store (it was missing): a failed first write takes it away again.
+  bool m_bMadeByLock = false;
   bool m_bChanged = false;
   platform::CFileUpdateLock m_lock;
 };
