@@ -150,6 +150,35 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
+std::string OverlongJobItem(std::string_view bytes, bool utf8) {
+  auto text = [utf8](std::string_view raw) { return utf8 ? platform::CleanUtf8(raw) : platform::GbkToUtf8(raw); };
+  std::size_t lineStart = 0, itemStart = 0, line = 1;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const char c = i < bytes.size() ? bytes[i] : '\n';
+    const bool lineEnd = c == '\n' || c == '\r';
+    if (!lineEnd && c != ',' && c != ';') continue;
+    if (i - itemStart > kMaxJobItemBytes) {
+      const std::string_view item = bytes.substr(itemStart, i - itemStart);
+      std::string_view first = bytes.substr(lineStart, bytes.find_first_of(",;\r\n", lineStart) - lineStart);
+      std::string where = "文件第" + std::to_string(line) + "行";
+      if (itemStart != lineStart) {
+        std::string name = text(first);
+        // "键:值" lines name their key.
+        if (const auto colon = name.find(':'); colon != std::string::npos && colon > 0) name.resize(colon);
+        where += "点“" + platform::Shortened(name) + "”";
+      }
+      return where + "的一项长达" + std::to_string(item.size()) + "个字节（“" + platform::Shortened(text(item)) +
+             "”），一项最多" + std::to_string(kMaxJobItemBytes) + "个字节";
+    }
+    itemStart = i + 1;
+    if (lineEnd) {
+      if (c == '\n' || i + 1 >= bytes.size() || bytes[i + 1] != '\n') ++line;
+      lineStart = i + 1;
+    }
+  }
+  return "";
+}
+
 bool LowVersionAlarmApplies(int traverseType, int inputRows, int alarmOn, int fileVersion) {
   return (traverseType == 0 || traverseType == 1) && inputRows > 3 && alarmOn != 0 &&
          fileVersion <= 420;
@@ -222,6 +251,11 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
                       platform::MsgIcon::Error);
     else
       msg.ShowMessage(kWrongHeader);
+    return false;
+  }
+  if (const std::string why = OverlongJobItem(std::string_view(*bytes).substr(bom), encoding == platform::TextEncoding::Utf8);
+      !why.empty()) {
+    msg.ShowMessage("无法打开文件“" + path + "”。\n" + why + "。\n文件不是本程序能读的作业，未打开。", platform::MsgIcon::Error);
     return false;
   }
   // A cut file ends inside a line; a whole one with a line end (or its closing line).

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/doc_section.h"
@@ -20,6 +21,16 @@ inline constexpr const char* kUntitled = "无标题";
 // Largest job file that is opened. Real jobs are a few megabytes; the cap keeps a
 // hostile file (millions of empty lines) from taking gigabytes as line strings.
 inline constexpr std::size_t kMaxJobFileBytes = std::size_t(32) << 20;
+// Longest item of a job line (a point name, a number, a header text, one of the items
+// between "," and ";") that is read. Names are a few characters, header texts a line
+// of the page; an item beyond this is no job's, and taking it would leave every grid,
+// message and export of it unusable (a cell of megabytes), so the file is refused.
+inline constexpr std::size_t kMaxJobItemBytes = 1024;
+
+// Why bytes of a job cannot be read item by item: the first item longer than
+// kMaxJobItemBytes, with its line and the point (the line's first item) it belongs
+// to; "" when every item is within it. The bytes are GBK or UTF-8 as the file is.
+std::string OverlongJobItem(std::string_view bytes, bool utf8);
 
 // Low-version alarm: traverse type 0 or 1, more than 3 input rows, alarm switched on
 // and a file of version 4.2 or older.

@@ -225,4 +225,32 @@ std::string GbkTruncate(std::string_view utf8, int maxWidth) {
   return std::string(utf8.substr(0, i));
 }
 
+std::string Shortened(std::string_view utf8, std::size_t maxChars) {
+  std::size_t i = 0, chars = 0;
+  while (i < utf8.size() && chars < maxChars) {
+    i += Utf8CharLen(utf8, i);
+    ++chars;
+  }
+  if (i >= utf8.size()) return std::string(utf8);
+  return std::string(utf8.substr(0, i)) + "…";
+}
+
+std::string ShortenQuotes(const std::string& message, std::size_t maxChars) {
+  static const std::string open = "“", close = "”";
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t a = message.find(open, at);
+    const std::size_t b = a == std::string::npos ? a : message.find(close, a + open.size());
+    if (b == std::string::npos) break;
+    const std::string_view quoted = std::string_view(message).substr(a + open.size(), b - a - open.size());
+    out.append(message, at, a + open.size() - at);
+    out += quoted.find('/') == std::string_view::npos ? Shortened(quoted, maxChars) : std::string(quoted);
+    out += close;
+    at = b + close.size();
+  }
+  out.append(message, at, std::string::npos);
+  return out;
+}
+
 }  // namespace platform

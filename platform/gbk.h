@@ -45,4 +45,12 @@ std::size_t Utf8CharLen(std::string_view s, std::size_t i);
 // Cuts the text to at most maxWidth GBK bytes without splitting a character.
 std::string GbkTruncate(std::string_view utf8, int maxWidth);
 
+// A text as a message quotes it: its first maxChars characters and "…" when it is
+// longer, so that no message (a box, a line on the error stream) is swamped by it.
+std::string Shortened(std::string_view utf8, std::size_t maxChars = 40);
+
+// Every quoted text (between “ and ”) of a message Shortened, except a path (one
+// with "/"), which must stay whole to name the file.
+std::string ShortenQuotes(const std::string& message, std::size_t maxChars = 40);
+
 }  // namespace platform

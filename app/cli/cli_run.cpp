@@ -141,6 +141,7 @@ class StreamMessagePort final : public platform::IMessagePort {
 
  private:
   std::string Named(std::string text) const {
+    text = platform::ShortenQuotes(text);
     if (staged_.empty()) return text;
     for (std::size_t at = 0; (at = text.find(staged_, at)) != std::string::npos; at += user_.size())
       text.replace(at, staged_.size(), user_);

@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "platform/gbk.h"
+
 namespace table_ui {
 namespace {
 
@@ -35,7 +37,9 @@ QWidget* DialogParent() {
 
 int Ask(const std::string& text, platform::MsgIcon icon, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton def) {
-  QMessageBox box(ToIcon(icon), QString::fromUtf8(kMessageCaption), Q(text), buttons, DialogParent());
+  // A quoted cell of a damaged job must not make a box nobody can read.
+  QMessageBox box(ToIcon(icon), QString::fromUtf8(kMessageCaption), Q(platform::ShortenQuotes(text)), buttons,
+                  DialogParent());
   box.setDefaultButton(def);
   // The buttons read as on a Chinese desktop whether or not Qt's own translation is installed.
   const struct {

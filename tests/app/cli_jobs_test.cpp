@@ -461,3 +461,38 @@ TEST_F(CommandLineJobs, PrivateFolderGoesWithTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- a cell of megabytes -----------------------------------------------------------
+
+// A job whose point name or field-book cell is megabytes long is refused at once with
+// a short message naming line and point; it never reaches a grid or an export.
+TEST_F(CommandLineJobs, OverlongCellRefusesTheJobInAShortMessage) {
+  const std::string huge(2 << 20, 'N');
+  const struct {
+    const char* what;
+    std::string job;
+    const char* table;
+    std::string errHas;
+  } cases[] = {
+      {"a point name", EditJob(Example("network.qvt"), [&](std::string& t) { t.replace(t.find("\nN1,"), 3, "\n" + huge); }),
+       "平差成果表", "行的一项长达2097152个字节（“NNNN"},
+      {"a field-book cell", EditJob(Example("field-books.qvt"), [&](std::string& t) { t.replace(t.find(",D1,"), 4, "," + huge + ","); }),
+       "DX", "点“1.512”的一项长达2097152个字节（“NNNN"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string job = Write("long" + std::to_string(++n) + ".qvt", c.job);
+    const Outcome r = RunOne(Args({"--compute", job, "--table", c.table, "--format", "txt", "--output", "-"}), Scratch());
+    EXPECT_EQ(r.status, 1) << r.err.substr(0, 2000);
+    EXPECT_TRUE(Has(r.err, c.errHas)) << r.err.substr(0, 2000);
+    EXPECT_TRUE(Has(r.err, "一项最多1024个字节")) << r.err.substr(0, 2000);
+    EXPECT_LT(r.err.size(), 1000u);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Bytes(job), c.job);
+  }
+}
+
+}  // namespace

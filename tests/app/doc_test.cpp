@@ -640,3 +640,39 @@ TEST_F(DocTest, OpenAndSaveReportProgressAndCannotBeStopped) {
   }
   EXPECT_TRUE(msg.Texts().empty());
 }
+
+// A job item beyond the cap refuses the file, naming the line, the point the item
+// belongs to and the item's start; items up to the cap, and long lines of many short
+// items, are read.
+TEST(JobItemCap, OverlongItemIsNamedByLineAndPoint) {
+  const std::string big(app::kMaxJobItemBytes + 1, 'Z');
+  const std::string full(app::kMaxJobItemBytes, 'Z');
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += "1.000,";
+  const std::string head = "Quintar计算文件\r\n520\r\n----------Pelmor----------\r\n";
+  const struct {
+    const char* what;
+    std::string utf8;
+    bool lfOnly;
+    std::string expected;  // "" when accepted
+  } cases[] = {
+      {"a long coordinate", "GP01,165 20 16.0," + big + ",\r\n", false,
+       "文件第4行点“GP01”的一项长达1025个字节（“" + std::string(40, 'Z') + "…”），一项最多1024个字节"},
+      {"a long point name", big + ",1,2\r\n", false,
+       "文件第4行的一项长达1025个字节（“" + std::string(40, 'Z') + "…”），一项最多1024个字节"},
+      {"a settings value names its key", "签署栏:工程," + big + "\r\n", true,
+       "文件第4行点“签署栏”的一项长达1025个字节（“" + std::string(40, 'Z') + "…”），一项最多1024个字节"},
+      {"common points split at ;", "坐标转换公共点:1,2;" + big + ";3\r\n", false,
+       "文件第4行点“坐标转换公共点”的一项长达1025个字节（“" + std::string(40, 'Z') + "…”），一项最多1024个字节"},
+      {"an item as long as allowed", "GP01," + full + "\r\n", false, ""},
+      {"a long line of short items", "GP01," + many + "\r\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = head + c.utf8;
+    if (c.lfOnly)
+      for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+    EXPECT_EQ(app::OverlongJobItem(*platform::Utf8ToGbk(text), false), c.expected);
+    EXPECT_EQ(app::OverlongJobItem(text, true), c.expected);
+  }
+}

@@ -63,3 +63,21 @@ TEST(Gbk, TruncateNeverSplitsACharacter) {
   EXPECT_EQ(GbkTruncate("点号AB", 5), "点号A");
   EXPECT_EQ(GbkTruncate("ab", 10), "ab");
 }
+
+// Quoted texts in messages: long ones cut at 40 characters (a Chinese one counts one),
+// paths left whole, the rest of the message untouched.
+TEST(Gbk, MessagesQuoteLongTextsShortened) {
+  const std::string long50(50, 'A');
+  const std::string chinese = "点" + std::string(45, 'x');
+  const struct {
+    std::string message, expected;
+  } cases[] = {
+      {"第3行点“" + long50 + "”不是数字", "第3行点“" + std::string(40, 'A') + "…”不是数字"},
+      {"点“" + chinese + "”", "点“点" + std::string(39, 'x') + "…”"},
+      {"“" + std::string(40, 'B') + "”恰好", "“" + std::string(40, 'B') + "”恰好"},
+      {"文件“/tmp/" + long50 + ".csv”未能写入", "文件“/tmp/" + long50 + ".csv”未能写入"},
+      {"“a”与“" + long50 + "”和“未闭合", "“a”与“" + std::string(40, 'A') + "…”和“未闭合"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortenQuotes(c.message), c.expected);
+  EXPECT_EQ(Shortened("点号AB", 2), "点号…");
+}

@@ -690,3 +690,22 @@ TEST(XlsxFileTest, KilledExportLeavesNothingInTheTemporaryFolder) {
   ASSERT_TRUE(table::WriteXlsx(path, {small("new")}, &error)) << error;
   EXPECT_TRUE(temporaries().empty());
 }
+
+// A cell the spreadsheet format cannot hold is named by its place in the sheet, in
+// Chinese; the writer's own English lines stay off the error stream.
+TEST(XlsxFileTest, RefusedCellIsNamedInChinese) {
+  TempDir dir{"xlsx-long"};
+  table::XlsxSheet s;
+  s.name = "表";
+  s.cols = 2;
+  s.rows = {{table::XlsxCell{"标题", false, 0, 0, false, false}, table::XlsxCell{"", false, 0, 0, false, false}},
+            {table::XlsxCell{"GP01", false, 0, 0, false, false},
+             table::XlsxCell{std::string(40000, 'x'), false, 0, 0, false, false}}};
+  std::string error;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(table::WriteXlsx(dir.File("long.xlsx"), {s}, &error));
+  const std::string stream = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, "工作表第2行第2列的文字超过EXCEL一格所能容纳的32767个字符，工作簿未写成。");
+  EXPECT_EQ(stream, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("long.xlsx")));
+}
