@@ -107,7 +107,7 @@ class StreamMessagePort final : public platform::IMessagePort {
   void SetWaitCursor(bool) override {}
   // The window's notes pane: what it would show after the computation.
   void ShowNote(const std::string& line) override {
-    err_ << "注意：" << line << "\n";
+    err_ << "注意：" << Named(line) << "\n";
     err_.flush();
   }
   bool MayOpenDialog(const std::string& caption) override {
