@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <tuple>
 
 #include "platform/ports.h"
 #include "platform/progress.h"
@@ -364,11 +365,16 @@ void CSparseLsq::SplitTree() {
   }
 }
 
+struct CSparseLsq::Update {
+  int K, o, nt, nj;  // supernode, first row not yet applied, rows from there, rows inside
+};
+
 struct CSparseLsq::FactorWork {
   std::vector<int> rel;
+  std::vector<Update> updates;
   // The panel of a supernode (its rows by its columns) and the update of one
   // column, both dense; the columns of a descendant scaled by its pivots.
-  std::vector<double> F, lt, col, diag0;
+  std::vector<double> F, col, diag0;
   // Links into the lists of supernodes above the subtree: (the supernode being
   // factored when it was made, the list, the supernode linked).
   std::vector<std::array<int, 3>> later;
@@ -424,7 +430,7 @@ bool CSparseLsq::Factor() {
       const std::vector<int>& nodes = subtrees_[static_cast<std::size_t>(tree)];
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (thread == 0) platform::ProgressStep(static_cast<std::size_t>(tree) * nodes.size() + k, trees * nodes.size());
-        if (failed || !FactorSupernode(nodes[k], w)) {
+        if (failed || !FactorSupernode(nodes[k], w, 1)) {
           failed = true;
           return;
         }
@@ -444,16 +450,19 @@ bool CSparseLsq::Factor() {
       link_[later[next][2]] = head_[later[next][1]];
       head_[later[next][1]] = later[next][2];
     }
-    if (!FactorSupernode(s, works[0])) return false;
+    if (!FactorSupernode(s, works[0], detail::HardwareThreads())) return false;
   }
   return true;
 }
 
-// Factors supernode s, all below it done.
-bool CSparseLsq::FactorSupernode(int s, FactorWork& work) {
+// Factors supernode s, all below it done. On more than one thread (the large
+// supernodes above the subtrees) the updates are split by target column and the
+// panel by column blocks; every entry still receives its updates in the order of
+// one thread, so the figures are the same.
+bool CSparseLsq::FactorSupernode(int s, FactorWork& work, int threads) {
   std::vector<int>& rel = work.rel;
   if (rel.size() != static_cast<std::size_t>(t_)) rel.assign(t_, 0);
-  std::vector<double>&F = work.F, &lt = work.lt, &col = work.col, &diag0 = work.diag0;
+  std::vector<double>&F = work.F, &diag0 = work.diag0;
   // Puts supernode k on the list of `to`, or keeps the link for later when `to`
   // lies above the subtree of s.
   auto linkTo = [&](int to, int k) {
@@ -478,9 +487,12 @@ bool CSparseLsq::FactorSupernode(int s, FactorWork& work) {
     diag0[c] = f(c, c);
   }
   // Left-looking: each supernode whose rows reach into this one subtracts
-  // L(tail, K)·D_K·L(head, K)ᵀ, its rows from here on against those inside.
+  // L(tail, K)·D_K·L(head, K)ᵀ, its rows from here on against those inside. The
+  // list is walked first; the products follow, in the list's order.
+  std::vector<Update>& updates = work.updates;
+  updates.clear();
+  double updateWork = 0;
   for (int K = head_[s]; K != -1;) {
-    platform::ProgressStep(0, 0);  // a root supernode takes long
     const int nextK = link_[K];
     const int k0 = superStart_[K], wk = superStart_[K + 1] - k0, k1 = k0 + wk - 1;
     const int rk = static_cast<int>(lp_[k1 + 1] - lp_[k1]);
@@ -488,40 +500,78 @@ bool CSparseLsq::FactorSupernode(int s, FactorWork& work) {
     const int o = done_[K], nt = rk - o;
     int nj = 0;
     while (nj < nt && krows[o + nj] <= j1) ++nj;
-    lt.resize(static_cast<std::size_t>(nt) * wk);
-    for (int c = 0; c < wk; ++c) {
-      const double* l = lx_.data() + lp_[k0 + c] + (wk - 1 - c) + o;
-      std::copy(l, l + nt, lt.begin() + static_cast<std::ptrdiff_t>(c) * nt);
-    }
-    col.resize(nt);
-    for (int b = 0; b < nj; ++b) {
-      std::fill(col.begin() + b, col.end(), 0.0);
-      for (int c = 0; c < wk; ++c) {
-        const double* l = lt.data() + static_cast<std::size_t>(c) * nt;
-        const double g = l[b] * d_[k0 + c];
-        for (int a = b; a < nt; ++a) col[a] += l[a] * g;
-      }
-      const int target = krows[o + b] - j0;
-      for (int a = b; a < nt; ++a) f(rel[krows[o + a]], target) -= col[a];
-    }
+    updates.push_back({K, o, nt, nj});
+    updateWork += static_cast<double>(wk) * nj * nt;
     done_[K] = o + nj;
     if (o + nj < rk) linkTo(superOf_[krows[o + nj]], K);
     K = nextK;
   }
-  // The panel: its own LDLᵀ, then the rows below.
-  for (int c = 0; c < w; ++c) {
-    platform::ProgressStep(0, 0);
-    const double d = f(c, c);
-    if (!std::isfinite(d) || !(diag0[c] > 0.0) || d <= 1e-12 * diag0[c]) return false;
-    d_[j0 + c] = d;
-    double* fc = &f(0, c);
-    for (int i = c + 1; i < m; ++i) fc[i] /= d;
-    for (int c2 = c + 1; c2 < w; ++c2) {
-      const double g = fc[c2] * d;
-      double* fc2 = &f(0, c2);
-      for (int i = c2; i < m; ++i) fc2[i] -= fc[i] * g;
+  // Target columns [c0, c1) of the panel from every update, one column buffer.
+  auto apply = [&](int c0, int c1, std::vector<double>& col) {
+    for (const Update& u : updates) {
+      platform::ProgressStep(0, 0);  // a root supernode takes long
+      const int k0 = superStart_[u.K], wk = superStart_[u.K + 1] - k0;
+      const int* krows = li_.data() + lp_[k0 + wk - 1] + u.o;
+      const int nt = u.nt;
+      int b = static_cast<int>(std::lower_bound(krows, krows + u.nj, j0 + c0) - krows);
+      col.resize(nt);
+      for (; b < u.nj && krows[b] < j0 + c1; ++b) {
+        std::fill(col.begin() + b, col.end(), 0.0);
+        for (int c = 0; c < wk; ++c) {
+          const double* l = lx_.data() + lp_[k0 + c] + (wk - 1 - c) + u.o;
+          const double g = l[b] * d_[k0 + c];
+          for (int a = b; a < nt; ++a) col[a] += l[a] * g;
+        }
+        const int target = krows[b] - j0;
+        for (int a = b; a < nt; ++a) f(rel[krows[a]], target) -= col[a];
+      }
     }
-    std::copy(fc + c + 1, fc + m, lx_.begin() + static_cast<std::ptrdiff_t>(lp_[j0 + c]));
+  };
+  // Threads where the work pays for starting them and waiting for the last of
+  // them (long on a busy machine).
+  const double threadWork = 4 * threadedFrom_;
+  if (threads > 1 && updateWork >= threadWork && w > 1) {
+    const int chunk = std::max(1, w / (4 * threads));
+    std::vector<std::vector<double>> cols(static_cast<std::size_t>(threads));
+    detail::ParallelForOnThreads((w + chunk - 1) / chunk, threads, 1, [&](int k, int thread) {
+      apply(k * chunk, std::min(w, (k + 1) * chunk), cols[static_cast<std::size_t>(thread)]);
+    });
+  } else {
+    apply(0, w, work.col);
+  }
+  // The panel: its own LDLᵀ, then the rows below. Columns in blocks: a block is
+  // factored in order, then it updates the columns after it.
+  constexpr int kBlock = 32;
+  for (int kb = 0; kb < w; kb += kBlock) {
+    const int ke = std::min(w, kb + kBlock);
+    for (int c = kb; c < ke; ++c) {
+      platform::ProgressStep(0, 0);
+      const double d = f(c, c);
+      if (!std::isfinite(d) || !(diag0[c] > 0.0) || d <= 1e-12 * diag0[c]) return false;
+      d_[j0 + c] = d;
+      double* fc = &f(0, c);
+      for (int i = c + 1; i < m; ++i) fc[i] /= d;
+      for (int c2 = c + 1; c2 < ke; ++c2) {
+        const double g = fc[c2] * d;
+        double* fc2 = &f(0, c2);
+        for (int i = c2; i < m; ++i) fc2[i] -= fc[i] * g;
+      }
+      std::copy(fc + c + 1, fc + m, lx_.begin() + static_cast<std::ptrdiff_t>(lp_[j0 + c]));
+    }
+    auto trailing = [&](int c2) {
+      double* fc2 = &f(0, c2);
+      for (int c = kb; c < ke; ++c) {
+        const double* fc = &f(0, c);
+        const double g = fc[c2] * d_[j0 + c];
+        for (int i = c2; i < m; ++i) fc2[i] -= fc[i] * g;
+      }
+    };
+    const double trailingWork = static_cast<double>(w - ke) * (ke - kb) * (m - ke);
+    if (threads > 1 && trailingWork >= threadWork) {
+      detail::ParallelFor(w - ke, threads, 4, [&](int k) { trailing(ke + k); });
+    } else {
+      for (int c2 = ke; c2 < w; ++c2) trailing(c2);
+    }
   }
   if (r > 0) linkTo(superOf_[rows[0]], s);
   return true;
@@ -678,6 +728,8 @@ void CSparseLsq::InvertSupernode(int s, InverseWork& work, int threads) {
     }
   });
   // The supernode's columns from the last: Z(R, j) and Z(J, j) from what is done.
+  // Each entry of Z(J, j) is a sum taken in one order, one long chain of additions:
+  // four of them are run side by side, so the processor need not wait on each.
   zr.resize(r * w);
   zjj.resize(static_cast<std::size_t>(w) * w);
   for (int c = w - 1; c >= 0; --c) {
@@ -691,17 +743,49 @@ void CSparseLsq::InvertSupernode(int s, InverseWork& work, int threads) {
       const double* zro = zr.data() + r * (c + 1 + i);
       for (std::size_t p = 0; p < r; ++p) zrc[p] -= lJ[i] * zro[p];
     }
-    double diag = 1.0 / d_[j];
-    for (int i = 0; i < nJ; ++i) {
+    auto store = [&](int i, double z) {
+      const int m = c + 1 + i;
+      zjj[static_cast<std::size_t>(m) * w + c] = zjj[static_cast<std::size_t>(c) * w + m] = z;
+      zx_[lp_[j] + i] = z;
+    };
+    int i = 0;
+    for (; i + 4 <= nJ; i += 4) {
+      const double* zj[4];
+      const double* zm[4];
+      for (int u = 0; u < 4; ++u) {
+        zj[u] = zjj.data() + static_cast<std::size_t>(c + 1 + i + u) * w + (c + 1);
+        zm[u] = zr.data() + r * static_cast<std::size_t>(c + 1 + i + u);
+      }
+      double z0 = 0.0, z1 = 0.0, z2 = 0.0, z3 = 0.0;
+      for (int i2 = 0; i2 < nJ; ++i2) {
+        const double l = lJ[i2];
+        z0 -= zj[0][i2] * l;
+        z1 -= zj[1][i2] * l;
+        z2 -= zj[2][i2] * l;
+        z3 -= zj[3][i2] * l;
+      }
+      for (std::size_t p = 0; p < r; ++p) {
+        const double l = lR[p];
+        z0 -= zm[0][p] * l;
+        z1 -= zm[1][p] * l;
+        z2 -= zm[2][p] * l;
+        z3 -= zm[3][p] * l;
+      }
+      store(i, z0);
+      store(i + 1, z1);
+      store(i + 2, z2);
+      store(i + 3, z3);
+    }
+    for (; i < nJ; ++i) {
       const int m = c + 1 + i;
       double z = 0.0;
       for (int i2 = 0; i2 < nJ; ++i2) z -= zjj[static_cast<std::size_t>(m) * w + (c + 1 + i2)] * lJ[i2];
       const double* zrm = zr.data() + r * m;
       for (std::size_t p = 0; p < r; ++p) z -= zrm[p] * lR[p];
-      zjj[static_cast<std::size_t>(m) * w + c] = zjj[static_cast<std::size_t>(c) * w + m] = z;
-      zx_[lp_[j] + i] = z;
-      diag -= lJ[i] * z;
+      store(i, z);
     }
+    double diag = 1.0 / d_[j];
+    for (int k = 0; k < nJ; ++k) diag -= lJ[k] * zx_[lp_[j] + k];
     for (std::size_t p = 0; p < r; ++p) {
       zx_[lp_[j] + nJ + p] = zrc[p];
       diag -= lR[p] * zrc[p];
@@ -723,12 +807,11 @@ int CSparseLsq::CommonAncestor(int a, int b) const {
   return a == b ? a : -1;
 }
 
-// L·y = e_s along the path from s up to c, its ancestor, not including c: the
-// part of y below c. What that part feeds into c and above, −L(C, A)·y_A, lies on
-// c and the rows of column c only (a column's rows above c are rows of c's
-// column: the rows of every column pass on to its parent), and is kept there.
-std::size_t CSparseLsq::SolveUpTo(EntryWork& w, int s, int c, std::size_t keep) const {
+// The slot of the solve (s, c) in w, never `keep`: the one holding it, or the
+// next in turn, emptied (`fresh`: its solve is still to be made).
+std::size_t CSparseLsq::SlotFor(EntryWork& w, int s, int c, std::size_t keep, bool& fresh) const {
   std::vector<PathSolve>& paths = w.paths;
+  fresh = false;
   for (std::size_t i = 0; i < paths.size(); ++i)
     if (paths[i].start == s && paths[i].stop == c) return i;
   if (w.next == keep) w.next = (w.next + 1) % paths.size();
@@ -737,26 +820,80 @@ std::size_t CSparseLsq::SolveUpTo(EntryWork& w, int s, int c, std::size_t keep) 
   PathSolve& ps = paths[slot];
   ps.start = s;
   ps.stop = c;
-  ps.zv.clear();
-  std::vector<double>& work = w.work;
-  if (work.size() != static_cast<std::size_t>(t_)) work.assign(t_, 0.0);
-  work[s] = 1.0;
-  for (int j = s; j != c; j = parent_[j]) {
-    const double yj = work[j];
-    work[j] = 0.0;
-    if (yj == 0.0) continue;
-    for (std::size_t p = lp_[j]; p < lp_[j + 1]; ++p) work[li_[p]] -= lx_[p] * yj;
+  ps.hasZv = false;
+  fresh = true;
+  return slot;
+}
+
+// L·y = e_s along the path from s up to c, its ancestor, not including c: the
+// part of y below c. What that part feeds into c and above, −L(C, A)·y_A, lies on
+// c and the rows of column c only (a column's rows above c are rows of c's
+// column: the rows of every column pass on to its parent), and is kept there:
+// v[0] on c, v[k + 1] on row k of column c.
+//
+// Up to kLanes solves with the same c at once: their paths join on the way up,
+// and from there each column of L is read once for all. Each y has its own lane
+// of `work` (zero before and after) and takes the updates of one solve alone.
+void CSparseLsq::SolveUpTo(const int* starts, int n, int c, std::vector<double>& work,
+                           std::vector<double>* const* v) const {
+  if (work.size() != static_cast<std::size_t>(t_) * kLanes) work.assign(static_cast<std::size_t>(t_) * kLanes, 0.0);
+  const std::size_t stride = static_cast<std::size_t>(n);
+  int at[kLanes];
+  for (int k = 0; k < n; ++k) {
+    at[k] = starts[k];
+    work[static_cast<std::size_t>(starts[k]) * stride + k] = 1.0;
+  }
+  for (;;) {
+    int j = t_;
+    for (int k = 0; k < n; ++k)
+      if (at[k] != c) j = std::min(j, at[k]);
+    if (j == t_) break;
+    double y[kLanes];
+    int lane[kLanes], live = 0;
+    for (int k = 0; k < n; ++k) {
+      if (at[k] != j) continue;
+      double& yj = work[static_cast<std::size_t>(j) * stride + k];
+      if (yj != 0.0) {
+        y[live] = yj;
+        lane[live++] = k;
+      }
+      yj = 0.0;
+      at[k] = parent_[j];
+    }
+    const int* rows = li_.data() + lp_[j];
+    const double* l = lx_.data() + lp_[j];
+    const std::size_t len = lp_[j + 1] - lp_[j];
+    if (live == 1) {
+      double* wk = work.data() + lane[0];
+      for (std::size_t p = 0; p < len; ++p) wk[static_cast<std::size_t>(rows[p]) * stride] -= l[p] * y[0];
+    } else if (live == 2) {
+      double* w0 = work.data() + lane[0];
+      double* w1 = work.data() + lane[1];
+      for (std::size_t p = 0; p < len; ++p) {
+        const std::size_t i = static_cast<std::size_t>(rows[p]) * stride;
+        w0[i] -= l[p] * y[0];
+        w1[i] -= l[p] * y[1];
+      }
+    } else {
+      for (std::size_t p = 0; p < len; ++p) {
+        double* wr = work.data() + static_cast<std::size_t>(rows[p]) * stride;
+        for (int a = 0; a < live; ++a) wr[lane[a]] -= l[p] * y[a];
+      }
+    }
   }
   const std::size_t r = lp_[c + 1] - lp_[c];
-  ps.v.resize(r + 1);
-  ps.v[0] = work[c];
-  work[c] = 0.0;
-  for (std::size_t k = 0; k < r; ++k) {
-    double& y = work[li_[lp_[c] + k]];
-    ps.v[k + 1] = y;
+  for (int k = 0; k < n; ++k) {
+    std::vector<double>& vk = *v[k];
+    vk.resize(r + 1);
+    double& y = work[static_cast<std::size_t>(c) * stride + k];
+    vk[0] = y;
     y = 0.0;
+    for (std::size_t q = 0; q < r; ++q) {
+      double& yq = work[static_cast<std::size_t>(li_[lp_[c] + q]) * stride + k];
+      vk[q + 1] = yq;
+      yq = 0.0;
+    }
   }
-  return slot;
 }
 
 // Q(a, b) = (L⁻¹e_a)ᵀ D⁻¹ (L⁻¹e_b), and both solves are nonzero only on their
@@ -765,40 +902,88 @@ std::size_t CSparseLsq::SolveUpTo(EntryWork& w, int s, int c, std::size_t keep) 
 // (SolveUpTo), and Q(a, b) = v_aᵀ·Z(C, C)·v_b. Both lie on c and the rows of
 // column c, a clique of the filled graph, so the entries of Z they need are in
 // the selected inverse, and the solves stop at c instead of running to the root.
+//
+// PlanEntry books the two solves in w's slots and picks the side whose product
+// Z·v serves: the four cofactors of a leg pair each end's two solves with the
+// other's, so one product for each solve on one side serves them all.
+CSparseLsq::EntryPlan CSparseLsq::PlanEntry(EntryWork& w, int a, int b) const {
+  EntryPlan plan;
+  plan.c = CommonAncestor(a, b);
+  if (plan.c < 0) return plan;  // separate blocks of N
+  const std::size_t sa = SlotFor(w, a, plan.c, w.paths.size(), plan.freshA);
+  const std::size_t sb = SlotFor(w, b, plan.c, sa, plan.freshB);
+  const bool useA = w.paths[sa].hasZv && !w.paths[sb].hasZv;
+  plan.slotA = sa;
+  plan.slotB = sb;
+  plan.with = useA ? sa : sb;
+  plan.other = useA ? sb : sa;
+  plan.product = !w.paths[plan.with].hasZv;
+  w.paths[plan.with].hasZv = true;
+  return plan;
+}
+
 double CSparseLsq::SolveEntry(EntryWork& w, int a, int b) const {
   platform::ProgressStep(0, 0);  // two solves up a long path each
-  const int c = CommonAncestor(a, b);
-  if (c < 0) return 0.0;  // separate blocks of N
-  const std::size_t sa = SolveUpTo(w, a, c, w.paths.size());
-  PathSolve& pa = w.paths[sa];
-  PathSolve& pb = w.paths[SolveUpTo(w, b, c, sa)];
-  // The four cofactors of a leg pair each end's two solves with the other's: one
-  // product Z·v for each solve on one side serves them all.
-  const bool useA = !pa.zv.empty() && pb.zv.empty();
-  PathSolve& with = useA ? pa : pb;
-  if (with.zv.empty()) CliqueProduct(c, with.v, with.zv);
-  const std::vector<double>& v = useA ? pb.v : pa.v;
+  const EntryPlan plan = PlanEntry(w, a, b);
+  if (plan.c < 0) return 0.0;
+  std::vector<PathSolve>& paths = w.paths;
+  for (auto [fresh, s, slot] : {std::tuple{plan.freshA, a, plan.slotA}, {plan.freshB, b, plan.slotB}})
+    if (fresh) {
+      std::vector<double>* v = &paths[slot].v;
+      SolveUpTo(&s, 1, plan.c, w.work, &v);
+    }
+  PathSolve& with = paths[plan.with];
+  if (plan.product) {
+    const std::vector<double>* v = &with.v;
+    std::vector<double>* zv = &with.zv;
+    CliqueProduct(plan.c, &v, &zv, 1);
+  }
+  return Dot(paths[plan.other].v, with.zv);
+}
+
+double CSparseLsq::Dot(const std::vector<double>& v, const std::vector<double>& zv) {
   double q = 0.0;
-  for (std::size_t k = 0; k < v.size(); ++k) q += v[k] * with.zv[k];
+  for (std::size_t k = 0; k < v.size(); ++k) q += v[k] * zv[k];
   return q;
 }
 
-// zv = Z(S, S)·v on the clique S of c: c, then the rows of column c. Each column
-// of Z there holds every later row of S: often those alone (a column of c's own
-// supernode, or of one with the same rows), in order, else among others.
-void CSparseLsq::CliqueProduct(int c, const std::vector<double>& v, std::vector<double>& zv) const {
-  const std::size_t n = v.size();
+// zv = Z(S, S)·v on the clique S of c: c, then the rows of column c, for up to
+// kLanes vectors v at once. Each column of Z there holds every later row of S:
+// often those alone (a column of c's own supernode, or of one with the same
+// rows), in order, else among others, and is found once for all vectors.
+void CSparseLsq::CliqueProduct(int c, const std::vector<double>* const* v, std::vector<double>* const* zv,
+                               int count) const {
+  const std::size_t n = v[0]->size();
   const int* rows = li_.data() + lp_[c];
-  zv.assign(n, 0.0);
+  const double* vs[kLanes];
+  double* zs[kLanes];
+  for (int m = 0; m < count; ++m) {
+    zv[m]->assign(n, 0.0);
+    vs[m] = v[m]->data();
+    zs[m] = zv[m]->data();
+  }
   for (std::size_t p = 0; p < n; ++p) {
     const int x = p == 0 ? c : rows[p - 1];
-    const double vp = v[p];
-    double acc = zd_[x] * vp;
+    double vp[kLanes], acc[kLanes];
+    for (int m = 0; m < count; ++m) {
+      vp[m] = vs[m][p];
+      acc[m] = zd_[x] * vp[m];
+    }
     if (lp_[x + 1] - lp_[x] == n - 1 - p) {
       const double* z = zx_.data() + lp_[x] - (p + 1);
-      for (std::size_t k = p + 1; k < n; ++k) {
-        acc += z[k] * v[k];
-        zv[k] += z[k] * vp;
+      if (count == 1) {
+        const double* v0 = vs[0];
+        double* z0 = zs[0];
+        for (std::size_t k = p + 1; k < n; ++k) {
+          acc[0] += z[k] * v0[k];
+          z0[k] += z[k] * vp[0];
+        }
+      } else {
+        for (std::size_t k = p + 1; k < n; ++k)
+          for (int m = 0; m < count; ++m) {
+            acc[m] += z[k] * vs[m][k];
+            zs[m][k] += z[k] * vp[m];
+          }
       }
     } else {
       auto it = li_.begin() + static_cast<std::ptrdiff_t>(lp_[x]);
@@ -810,11 +995,13 @@ void CSparseLsq::CliqueProduct(int c, const std::vector<double>& v, std::vector<
         else
           while (*it < rows[k - 1]) ++it;
         const double z = zx_[static_cast<std::size_t>(it - li_.begin())];
-        acc += z * v[k];
-        zv[k] += z * vp;
+        for (int m = 0; m < count; ++m) {
+          acc[m] += z * vs[m][k];
+          zs[m][k] += z * vp[m];
+        }
       }
     }
-    zv[p] += acc;
+    for (int m = 0; m < count; ++m) zs[m][p] += acc[m];
   }
 }
 
@@ -851,7 +1038,9 @@ double CSparseLsq::Q(int i, int j) {
 // The entries outside the pattern cost two sparse solves each and depend on
 // nothing but the factor and Z: they are spread over the cores in fixed runs of
 // pairs, each run starting with no solves kept, so every figure is the same
-// whatever the number of threads.
+// whatever the number of threads. A run is planned first, as SolveEntry would
+// take its pairs one by one; then the solves with the same c are made together,
+// and so are the products, each exactly as alone.
 void CSparseLsq::Cofactors(const std::vector<std::pair<int, int>>& pairs, std::vector<double>& out) {
   out.assign(pairs.size(), 0.0);
   if (pairs.empty() || !HaveInverse()) return;
@@ -874,15 +1063,85 @@ void CSparseLsq::Cofactors(const std::vector<std::pair<int, int>>& pairs, std::v
   constexpr int kRun = 16;
   const int runs = static_cast<int>((outside.size() + kRun - 1) / kRun);
   const int threads = outside.size() < 4 * kRun && threadedFrom_ > 0 ? 1 : std::min(detail::HardwareThreads(), runs);
-  std::vector<EntryWork> works(static_cast<std::size_t>(threads));
+  struct RunWork {
+    EntryWork slots;  // the plan's bookkeeping only
+    std::vector<std::array<int, 3>> solves;  // (c, s, index), the run's distinct solves
+    std::vector<std::vector<double>> v, zv;  // by index
+    std::vector<double> work;
+  };
+  std::vector<RunWork> works(static_cast<std::size_t>(threads));
   detail::ParallelForOnThreads(runs, threads, 1, [&](int run, int thread) {
-    EntryWork& w = works[static_cast<std::size_t>(thread)];
-    for (PathSolve& c : w.paths) c.start = c.stop = -1;
-    w.next = 0;
+    RunWork& w = works[static_cast<std::size_t>(thread)];
+    for (PathSolve& c : w.slots.paths) c.start = c.stop = -1;
+    w.slots.next = 0;
     const std::size_t from = static_cast<std::size_t>(run) * kRun;
     const std::size_t to = std::min(outside.size(), from + kRun);
     if (thread == 0) platform::ProgressStep(static_cast<std::size_t>(run), static_cast<std::size_t>(runs));
-    for (std::size_t k = from; k < to; ++k) out[at[k]] = SolveEntry(w, outside[k].first, outside[k].second);
+    // The plan: for each pair c, the solve of each side and which carries Z·v.
+    struct Step {
+      int c = -1, other = 0, with = 0;
+    };
+    std::array<Step, kRun> steps;
+    w.solves.clear();
+    auto index = [&](int s, int c) {
+      for (const auto& e : w.solves)
+        if (e[0] == c && e[1] == s) return e[2];
+      const int k = static_cast<int>(w.solves.size());
+      w.solves.push_back({c, s, k});
+      return k;
+    };
+    std::vector<char> product(2 * kRun, 0);
+    for (std::size_t k = from; k < to; ++k) {
+      const auto [a, b] = outside[k];
+      const EntryPlan plan = PlanEntry(w.slots, a, b);
+      if (plan.c < 0) continue;
+      const PathSolve& with = w.slots.paths[plan.with];
+      const PathSolve& other = w.slots.paths[plan.other];
+      Step& step = steps[k - from];
+      step.c = plan.c;
+      step.with = index(with.start, plan.c);
+      step.other = index(other.start, plan.c);
+      product[static_cast<std::size_t>(step.with)] = 1;
+    }
+    const std::size_t count = w.solves.size();
+    if (w.v.size() < count) {
+      w.v.resize(count);
+      w.zv.resize(count);
+    }
+    // Solves, then products, by c.
+    std::vector<std::array<int, 3>> byC = w.solves;
+    std::sort(byC.begin(), byC.end());
+    for (std::size_t g = 0; g < byC.size();) {
+      std::size_t e = g;
+      int starts[kLanes];
+      std::vector<double>* vs[kLanes];
+      while (e < byC.size() && byC[e][0] == byC[g][0] && e - g < static_cast<std::size_t>(kLanes)) {
+        starts[e - g] = byC[e][1];
+        vs[e - g] = &w.v[static_cast<std::size_t>(byC[e][2])];
+        ++e;
+      }
+      SolveUpTo(starts, static_cast<int>(e - g), byC[g][0], w.work, vs);
+      g = e;
+    }
+    for (std::size_t g = 0; g < byC.size();) {
+      const std::vector<double>* vs[kLanes];
+      std::vector<double>* zs[kLanes];
+      int n = 0;
+      std::size_t e = g;
+      for (; e < byC.size() && byC[e][0] == byC[g][0] && n < kLanes; ++e) {
+        const auto idx = static_cast<std::size_t>(byC[e][2]);
+        if (!product[idx]) continue;
+        vs[n] = &w.v[idx];
+        zs[n++] = &w.zv[idx];
+      }
+      if (n > 0) CliqueProduct(byC[g][0], vs, zs, n);
+      g = e;
+    }
+    for (std::size_t k = from; k < to; ++k) {
+      const Step& step = steps[k - from];
+      if (step.c >= 0)
+        out[at[k]] = Dot(w.v[static_cast<std::size_t>(step.other)], w.zv[static_cast<std::size_t>(step.with)]);
+    }
   });
 }
 

@@ -25,8 +25,11 @@
 // same (the passes of a Gauss-Newton or Helmert loop). Above some ten million
 // operations the work is spread over the cores: subtrees of the elimination tree
 // that share nothing are factored and inverted on separate threads, the largest
-// products of the inverse are split by columns, and many entries outside the
-// pattern (Cofactors) are solved at once; every figure is that of one thread.
+// supernodes above them are factored by target columns and column blocks, the
+// largest products of the inverse are split by columns, and many entries outside
+// the pattern (Cofactors) are solved at once, the solves that meet the same
+// ancestor together; every figure is that of one thread and of one entry at a
+// time, to the last bit.
 // The large arrays are mapped with their pages present (platform/memory.h).
 //
 // Accuracy proved by the tests: on random systems of 40 to 300 unknowns x, every
@@ -94,31 +97,44 @@ class CSparseLsq : public CLsqSolver {
   bool PatternUnchanged() const;
   void Analyse();
   void SplitTree();
+  struct Update;
   struct FactorWork;
   bool Factor();
-  bool FactorSupernode(int s, FactorWork& work);
+  bool FactorSupernode(int s, FactorWork& work, int threads);
   struct InverseWork;
   void SelectedInverse();
   void InvertSupernode(int s, InverseWork& work, int threads);
   int DenseThreads(int s) const;
   struct PathSolve {
     int start = -1, stop = -1;
-    std::vector<double> v;  // on `stop` and the rows of its column
-    std::vector<double> zv;  // Z·v there, once asked (empty before)
+    bool hasZv = false;      // zv is that of v (else still to be made)
+    std::vector<double> v;   // on `stop` and the rows of its column
+    std::vector<double> zv;  // Z·v there
   };
   // What the entries outside the pattern are worked out with: the last few solves
-  // (the four cofactors of a leg share them) and a vector kept zero between solves.
+  // (the four cofactors of a leg share them) and lanes kept zero between solves.
   // One per thread.
   struct EntryWork {
     std::vector<PathSolve> paths = std::vector<PathSolve>(4);
     std::size_t next = 0;
     std::vector<double> work;
   };
+  // How SolveEntry works out (a, b): the common ancestor c (−1: none), the slots of
+  // the two solves and whether each is still to be made, the slot whose product
+  // Z·v is used (and whether it is still to be made) and the other.
+  struct EntryPlan {
+    int c = -1;
+    std::size_t slotA = 0, slotB = 0, with = 0, other = 0;
+    bool freshA = false, freshB = false, product = false;
+  };
+  static constexpr int kLanes = 4;  // solves or products made together
   bool HaveInverse();
   int CommonAncestor(int a, int b) const;  // permuted; -1 in different trees
-  // The slot of (s, c) in w, never `keep`.
-  std::size_t SolveUpTo(EntryWork& w, int s, int c, std::size_t keep) const;
-  void CliqueProduct(int c, const std::vector<double>& v, std::vector<double>& zv) const;
+  std::size_t SlotFor(EntryWork& w, int s, int c, std::size_t keep, bool& fresh) const;
+  EntryPlan PlanEntry(EntryWork& w, int a, int b) const;
+  void SolveUpTo(const int* starts, int n, int c, std::vector<double>& work, std::vector<double>* const* v) const;
+  void CliqueProduct(int c, const std::vector<double>* const* v, std::vector<double>* const* zv, int count) const;
+  static double Dot(const std::vector<double>& v, const std::vector<double>& zv);
   double SolveEntry(EntryWork& w, int a, int b) const;  // permuted, outside the pattern
   const double* PatternEntry(int a, int b) const;  // permuted, a < b; null outside
   double TraceGroup(const std::vector<Row>& rows, const std::vector<double>& p);

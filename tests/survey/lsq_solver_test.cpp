@@ -405,6 +405,54 @@ TEST(SparseLsqThreads, SplitWorkGivesTheSameFiguresToTheLastBit) {
   EXPECT_EQ(one.HelmertStep(), split.HelmertStep());
 }
 
+// The cofactors of legs between points no row joins, asked at once, are worked
+// out as Q works them out one by one, to the last bit: the four pairs of a leg
+// share their solves and products either way. Two chains of points, (x, y) of a
+// point two unknowns, tied by rungs; each group of four legs is one run.
+TEST(SparseLsqThreads, CofactorsAtOnceGiveTheFiguresOfQToTheLastBit) {
+  const int n = 150;  // points a chain
+  System s;
+  s.t = 4 * n;
+  auto pt = [&](int chain, int k) { return 2 * (chain * n + k); };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(-1, 1);
+  auto tie = [&](int a, int b) {
+    const double dx = u(rng), dy = u(rng) + 2;
+    s.g2.push_back({{a, a + 1, b, b + 1}, {-dx, -dy, dx, dy}, 1 + u(rng) / 2, u(rng)});
+  };
+  for (int chain = 0; chain < 2; ++chain)
+    for (int k = 0; k + 1 < n; ++k) {
+      tie(pt(chain, k), pt(chain, k + 1));
+      if (k >= 1) {
+        const int b = pt(chain, k - 1), m = pt(chain, k), f = pt(chain, k + 1);
+        s.g1.push_back({{m, m + 1, b, b + 1, f, f + 1}, {u(rng), u(rng), u(rng), u(rng), u(rng), u(rng)}, 4, u(rng)});
+      }
+    }
+  for (int k = 0; k < n; k += 10) tie(pt(0, k), pt(1, k));
+  // Weak direct observations of every unknown keep the system regular.
+  for (int i = 0; i < s.t; ++i) s.g1.push_back({{i}, {1}, 1e-4, u(rng)});
+  for (double threadedFrom : {1e7, 0.0}) {
+    CSparseLsq atOnce, oneByOne;
+    for (CSparseLsq* w : {&atOnce, &oneByOne}) {
+      w->SetThreadedFrom(threadedFrom);
+      s.Fill(*w);
+      ASSERT_GT(w->Solve(), -1);
+    }
+    for (int group = 0; group < 3; ++group) {
+      std::vector<std::pair<int, int>> pairs;
+      for (int leg = 0; leg < 4; ++leg) {
+        const int a = pt(0, 13 * group + 29 * leg), b = pt(1, n - 1 - 17 * group - 31 * leg);
+        pairs.insert(pairs.end(), {{a, b}, {a + 1, b + 1}, {a, b + 1}, {a + 1, b}});
+      }
+      std::vector<double> q;
+      atOnce.Cofactors(pairs, q);
+      ASSERT_GT(oneByOne.Solve(), -1);  // no solves kept from the last group
+      for (std::size_t k = 0; k < pairs.size(); ++k)
+        EXPECT_EQ(q[k], oneByOne.Q(pairs[k].first, pairs[k].second)) << group << ": " << k;
+    }
+  }
+}
+
 TEST(SolverChoice, DenseUpToTheLimitSparseAbove) {
   EXPECT_NE(dynamic_cast<CWchFch*>(MakeLsqSolver(kDenseSolverLimit, LsqNetwork::Plane).get()), nullptr);
   EXPECT_NE(dynamic_cast<CSparseLsq*>(MakeLsqSolver(kDenseSolverLimit + 1, LsqNetwork::Plane).get()), nullptr);
