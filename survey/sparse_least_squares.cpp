@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "platform/ports.h"
@@ -866,6 +867,20 @@ void CSparseLsq::SolveUpTo(const int* starts, int n, int c, std::vector<double>&
     if (live == 1) {
       double* wk = work.data() + lane[0];
       for (std::size_t p = 0; p < len; ++p) wk[static_cast<std::size_t>(rows[p]) * stride] -= l[p] * y[0];
+    } else if (live == 2 && lane[1] == lane[0] + 1) {
+      // The two solves of one point side by side: one vector operation a row,
+      // each lane computed as alone.
+      using V2 = double __attribute__((vector_size(16)));
+      const V2 yv = {y[0], y[1]};
+      double* w0 = work.data() + lane[0];
+      for (std::size_t p = 0; p < len; ++p) {
+        double* wr = w0 + static_cast<std::size_t>(rows[p]) * stride;
+        V2 x;
+        std::memcpy(&x, wr, sizeof x);
+        const V2 lv = {l[p], l[p]};
+        x -= lv * yv;
+        std::memcpy(wr, &x, sizeof x);
+      }
     } else if (live == 2) {
       double* w0 = work.data() + lane[0];
       double* w1 = work.data() + lane[1];
@@ -986,15 +1001,27 @@ void CSparseLsq::CliqueProduct(int c, const std::vector<double>* const* v, std::
           }
       }
     } else {
-      auto it = li_.begin() + static_cast<std::ptrdiff_t>(lp_[x]);
+      // Column x holds the rest of its supernode's columns, in order, then the
+      // supernode's rows: a row inside is found by its number, one below by
+      // search among those rows alone.
+      const int last = superStart_[superOf_[x] + 1] - 1;
+      auto it = li_.begin() + static_cast<std::ptrdiff_t>(lp_[x] + static_cast<std::size_t>(last - x));
       const auto end = li_.begin() + static_cast<std::ptrdiff_t>(lp_[x + 1]);
-      const bool search = (n - p) * 16 < static_cast<std::size_t>(end - it);
+      const std::size_t inside = static_cast<std::size_t>(
+          std::upper_bound(rows + p, rows + (n - 1), last) - (rows + p));
+      const bool search = (n - p - inside) * 16 < static_cast<std::size_t>(end - it);
       for (std::size_t k = p + 1; k < n; ++k) {
-        if (search)
-          it = std::lower_bound(it, end, rows[k - 1]);
-        else
-          while (*it < rows[k - 1]) ++it;
-        const double z = zx_[static_cast<std::size_t>(it - li_.begin())];
+        std::size_t at = 0;
+        if (k - p <= inside) {
+          at = lp_[x] + static_cast<std::size_t>(rows[k - 1] - x - 1);
+        } else {
+          if (search)
+            it = std::lower_bound(it, end, rows[k - 1]);
+          else
+            while (*it < rows[k - 1]) ++it;
+          at = static_cast<std::size_t>(it - li_.begin());
+        }
+        const double z = zx_[at];
         for (int m = 0; m < count; ++m) {
           acc[m] += z * vs[m][k];
           zs[m][k] += z * vp[m];
