@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <string>
 
 #include "platform/fake_ports.h"
 #include "survey/lsq_solver.h"
@@ -55,10 +56,32 @@ BENCHMARK(BM_GridNetwork)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(50021)->Arg(100
 // ("factor_ms"), the selected inverse ("inverse_ms", the first cofactor), the
 // precision of points and legs ("precision_ms") and the observation tests
 // ("tests_ms"). The rest of Compute is parsing and checking, the approximate
-// coordinates and its Gauss-Newton passes, a form and a factor each.
+// coordinates and its Gauss-Newton passes, a form and a factor each. The same
+// with "_cpu" is the processor time of all threads (getrusage), the steadier
+// figure on a busy machine.
 double Ms(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
+
+double ProcessCpuMs() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(ru.ru_utime) + ms(ru.ru_stime);
+}
+
+// Wall clock and processor time of one part, added to its two sums.
+struct PartTimer {
+  PartTimer(double& wall, double& cpu) : wall_(wall), cpu_(cpu) {}
+  ~PartTimer() {
+    wall_ += Ms(t0_);
+    cpu_ += ProcessCpuMs() - c0_;
+  }
+  double& wall_;
+  double& cpu_;
+  std::chrono::steady_clock::time_point t0_ = std::chrono::steady_clock::now();
+  double c0_ = ProcessCpuMs();
+};
 
 void BM_GridPhases(benchmark::State& state) {
   tgrid::Options o;
@@ -66,7 +89,8 @@ void BM_GridPhases(benchmark::State& state) {
   const tgrid::Grid g = tgrid::Make(o);
   platform::FakeMessagePort port;
   traverse::CTraverseJob job;
-  double compute = 0, form = 0, analyse = 0, factor = 0, inverse = 0, precision = 0, tests = 0;
+  enum { kCompute, kForm, kAnalyse, kFactor, kInverse, kPrecision, kTests, kParts };
+  double wall[kParts] = {}, cpu[kParts] = {};
   int ok = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -78,9 +102,10 @@ void BM_GridPhases(benchmark::State& state) {
     job.SetInputRows(g.rows);
     port.Clear();
     state.ResumeTiming();
-    auto t = std::chrono::steady_clock::now();
-    ok = job.Compute();
-    compute += Ms(t);
+    {
+      PartTimer t(wall[kCompute], cpu[kCompute]);
+      ok = job.Compute();
+    }
     if (!ok) {
       state.SkipWithError("the grid did not compute");
       break;
@@ -89,31 +114,39 @@ void BM_GridPhases(benchmark::State& state) {
     const int unknowns = job.m_wchPlane->Unknowns();
     job.m_wchPlane = survey::MakeLsqSolver(unknowns, survey::LsqNetwork::Plane);
     survey::CLsqSolver& lsq = *job.m_wchPlane;
-    t = std::chrono::steady_clock::now();
-    job.FormPlaneEquations(1);
-    form += Ms(t);
-    t = std::chrono::steady_clock::now();
-    lsq.Solve();
-    const double first = Ms(t);
-    t = std::chrono::steady_clock::now();
-    lsq.Solve();
-    factor += Ms(t);
-    analyse += first - factor;
-    t = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(lsq.Q(0, 0));
-    inverse += Ms(t);
-    t = std::chrono::steady_clock::now();
-    job.EvaluatePrecision();
-    precision += Ms(t);
-    t = std::chrono::steady_clock::now();
-    job.TestPlaneObservations();
-    tests += Ms(t);
+    {
+      PartTimer t(wall[kForm], cpu[kForm]);
+      job.FormPlaneEquations(1);
+    }
+    {
+      PartTimer t(wall[kAnalyse], cpu[kAnalyse]);  // less the factor below
+      lsq.Solve();
+    }
+    {
+      PartTimer t(wall[kFactor], cpu[kFactor]);
+      lsq.Solve();
+    }
+    wall[kAnalyse] -= wall[kFactor];
+    cpu[kAnalyse] -= cpu[kFactor];
+    {
+      PartTimer t(wall[kInverse], cpu[kInverse]);
+      benchmark::DoNotOptimize(lsq.Q(0, 0));
+    }
+    {
+      PartTimer t(wall[kPrecision], cpu[kPrecision]);
+      job.EvaluatePrecision();
+    }
+    {
+      PartTimer t(wall[kTests], cpu[kTests]);
+      job.TestPlaneObservations();
+    }
   }
   const double n = static_cast<double>(state.iterations());
-  for (auto [name, v] : {std::pair{"compute_ms", compute}, {"form_ms", form}, {"analyse_ms", analyse},
-                         {"factor_ms", factor}, {"inverse_ms", inverse}, {"precision_ms", precision},
-                         {"tests_ms", tests}})
-    state.counters[name] = v / n;
+  const char* const names[kParts] = {"compute", "form", "analyse", "factor", "inverse", "precision", "tests"};
+  for (int k = 0; k < kParts; ++k) {
+    state.counters[std::string(names[k]) + "_ms"] = wall[k] / n;
+    state.counters[std::string(names[k]) + "_ms_cpu"] = cpu[k] / n;
+  }
   state.counters["unknowns"] = 2.0 * g.Unknowns();
   state.counters["ok"] = ok;
   state.counters["messages"] = static_cast<double>(port.Messages().size());
