@@ -835,7 +835,7 @@ std::size_t CSparseLsq::SlotFor(EntryWork& w, int s, int c, std::size_t keep, bo
 // Up to kLanes solves with the same c at once: their paths join on the way up,
 // and from there each column of L is read once for all. Each y has its own lane
 // of `work` (zero before and after) and takes the updates of one solve alone.
-void CSparseLsq::SolveUpTo(const int* starts, int n, int c, std::vector<double>& work,
+void CSparseLsq::SolveUpTo(const int* starts, int n, int c, std::vector<double>& work, std::vector<double>& dense,
                            std::vector<double>* const* v) const {
   if (work.size() != static_cast<std::size_t>(t_) * kLanes) work.assign(static_cast<std::size_t>(t_) * kLanes, 0.0);
   const std::size_t stride = static_cast<std::size_t>(n);
@@ -849,6 +849,61 @@ void CSparseLsq::SolveUpTo(const int* starts, int n, int c, std::vector<double>&
     for (int k = 0; k < n; ++k)
       if (at[k] != c) j = std::min(j, at[k]);
     if (j == t_) break;
+    // A run of columns of one supernode: their rows are the columns after them
+    // and the supernode's rows, so those are gathered once into a dense vector
+    // a solve, each column subtracted from it in one stretch, and put back.
+    const int last = superStart_[superOf_[j] + 1] - 1, stop = std::min(last, c - 1);
+    if (stop - j + 1 >= kDenseRun) {
+      const int* srows = li_.data() + lp_[last];
+      const std::size_t r = lp_[last + 1] - lp_[last], span = static_cast<std::size_t>(last - j + 1);
+      const std::size_t size = span + r;
+      if (dense.size() < size * kLanes) dense.resize(size * kLanes);
+      int in[kLanes], ins = 0;
+      for (int k = 0; k < n; ++k) {
+        if (at[k] < j || at[k] > stop) continue;
+        in[ins++] = k;
+        double* yk = dense.data() + size * static_cast<std::size_t>(k);
+        for (std::size_t i = 0; i < span; ++i) yk[i] = work[(static_cast<std::size_t>(j) + i) * stride + k];
+        for (std::size_t q = 0; q < r; ++q) yk[span + q] = work[static_cast<std::size_t>(srows[q]) * stride + k];
+      }
+      for (int jj = j; jj <= stop; ++jj) {
+        const std::size_t i = static_cast<std::size_t>(jj - j);
+        double y[kLanes];
+        double* dst[kLanes];
+        int live = 0;
+        for (int a = 0; a < ins; ++a) {
+          const int k = in[a];
+          if (at[k] > jj) continue;
+          double* yk = dense.data() + size * static_cast<std::size_t>(k);
+          const double yj = yk[i];
+          yk[i] = 0.0;
+          if (yj == 0.0) continue;
+          y[live] = yj;
+          dst[live++] = yk + i + 1;
+        }
+        const double* l = lx_.data() + lp_[jj];
+        const std::size_t len = size - i - 1;
+        if (live == 1) {
+          for (std::size_t p = 0; p < len; ++p) dst[0][p] -= l[p] * y[0];
+        } else if (live == 2) {
+          for (std::size_t p = 0; p < len; ++p) {
+            dst[0][p] -= l[p] * y[0];
+            dst[1][p] -= l[p] * y[1];
+          }
+        } else {
+          for (int a = 0; a < live; ++a)
+            for (std::size_t p = 0; p < len; ++p) dst[a][p] -= l[p] * y[a];
+        }
+      }
+      for (int a = 0; a < ins; ++a) {
+        const int k = in[a];
+        const double* yk = dense.data() + size * static_cast<std::size_t>(k);
+        for (std::size_t i = 0; i < span; ++i) work[(static_cast<std::size_t>(j) + i) * stride + k] = yk[i];
+        for (std::size_t q = 0; q < r; ++q) work[static_cast<std::size_t>(srows[q]) * stride + k] = yk[span + q];
+        at[k] = parent_[stop];
+      }
+      continue;
+    }
     double y[kLanes];
     int lane[kLanes], live = 0;
     for (int k = 0; k < n; ++k) {
@@ -945,7 +1000,7 @@ double CSparseLsq::SolveEntry(EntryWork& w, int a, int b) const {
   for (auto [fresh, s, slot] : {std::tuple{plan.freshA, a, plan.slotA}, {plan.freshB, b, plan.slotB}})
     if (fresh) {
       std::vector<double>* v = &paths[slot].v;
-      SolveUpTo(&s, 1, plan.c, w.work, &v);
+      SolveUpTo(&s, 1, plan.c, w.work, w.dense, &v);
     }
   PathSolve& with = paths[plan.with];
   if (plan.product) {
@@ -976,6 +1031,41 @@ void CSparseLsq::CliqueProduct(int c, const std::vector<double>* const* v, std::
     zv[m]->assign(n, 0.0);
     vs[m] = v[m]->data();
     zs[m] = zv[m]->data();
+  }
+  const int s = superOf_[c];
+  if (!blockOf_.empty() && blockOf_[s] >= 0) {
+    // Z of c's supernode and its rows, dense: the clique is its trailing part.
+    const std::vector<double>& block = blocks_[static_cast<std::size_t>(blockOf_[s])];
+    const std::size_t off = static_cast<std::size_t>(c - superStart_[s]), m = off + n;
+    for (std::size_t p = 0; p < n; ++p) {
+      const double* z = block.data() + (off + p) * m + off;
+      double vp[kLanes], acc[kLanes];
+      for (int q = 0; q < count; ++q) {
+        vp[q] = vs[q][p];
+        acc[q] = z[p] * vp[q];
+      }
+      if (count == 1) {
+        for (std::size_t k = p + 1; k < n; ++k) {
+          acc[0] += z[k] * vs[0][k];
+          zs[0][k] += z[k] * vp[0];
+        }
+      } else if (count == 2) {
+        for (std::size_t k = p + 1; k < n; ++k) {
+          acc[0] += z[k] * vs[0][k];
+          zs[0][k] += z[k] * vp[0];
+          acc[1] += z[k] * vs[1][k];
+          zs[1][k] += z[k] * vp[1];
+        }
+      } else {
+        for (std::size_t k = p + 1; k < n; ++k)
+          for (int q = 0; q < count; ++q) {
+            acc[q] += z[k] * vs[q][k];
+            zs[q][k] += z[k] * vp[q];
+          }
+      }
+      for (int q = 0; q < count; ++q) zs[q][p] += acc[q];
+    }
+    return;
   }
   for (std::size_t p = 0; p < n; ++p) {
     const int x = p == 0 ? c : rows[p - 1];
@@ -1094,9 +1184,10 @@ void CSparseLsq::Cofactors(const std::vector<std::pair<int, int>>& pairs, std::v
     EntryWork slots;  // the plan's bookkeeping only
     std::vector<std::array<int, 3>> solves;  // (c, s, index), the run's distinct solves
     std::vector<std::vector<double>> v, zv;  // by index
-    std::vector<double> work;
+    std::vector<double> work, dense;
   };
   std::vector<RunWork> works(static_cast<std::size_t>(threads));
+  GatherCliqueBlocks(outside, threads);
   detail::ParallelForOnThreads(runs, threads, 1, [&](int run, int thread) {
     RunWork& w = works[static_cast<std::size_t>(thread)];
     for (PathSolve& c : w.slots.paths) c.start = c.stop = -1;
@@ -1147,7 +1238,7 @@ void CSparseLsq::Cofactors(const std::vector<std::pair<int, int>>& pairs, std::v
         vs[e - g] = &w.v[static_cast<std::size_t>(byC[e][2])];
         ++e;
       }
-      SolveUpTo(starts, static_cast<int>(e - g), byC[g][0], w.work, vs);
+      SolveUpTo(starts, static_cast<int>(e - g), byC[g][0], w.work, w.dense, vs);
       g = e;
     }
     for (std::size_t g = 0; g < byC.size();) {
@@ -1168,6 +1259,67 @@ void CSparseLsq::Cofactors(const std::vector<std::pair<int, int>>& pairs, std::v
       const Step& step = steps[k - from];
       if (step.c >= 0)
         out[at[k]] = Dot(w.v[static_cast<std::size_t>(step.other)], w.zv[static_cast<std::size_t>(step.with)]);
+    }
+  });
+  blocks_.clear();
+  blockOf_.clear();
+}
+
+// The products Z·v of many pairs meet in few large supernodes (the separators
+// high in the tree): there Z of the supernode and its rows is gathered once,
+// dense, for all of them, instead of being looked up in L's pattern for each.
+// Up to kBlockMemory bytes, the supernodes with the most work first.
+void CSparseLsq::GatherCliqueBlocks(const std::vector<std::pair<int, int>>& outside, int threads) {
+  const int ns = static_cast<int>(superStart_.size()) - 1;
+  std::vector<double> uses(ns, 0.0);
+  for (const auto& [a, b] : outside)
+    if (const int c = CommonAncestor(a, b); c >= 0) uses[superOf_[c]] += 1;
+  auto size = [&](int s) {
+    const int last = superStart_[s + 1] - 1;
+    return static_cast<std::size_t>(superStart_[s + 1] - superStart_[s]) + (lp_[last + 1] - lp_[last]);
+  };
+  // Small systems run as large ones where the tests ask for it (SetThreadedFrom(0)).
+  const bool all = threadedFrom_ <= 0;
+  std::vector<int> chosen;
+  for (int s = 0; s < ns; ++s)
+    if (uses[s] >= (all ? 1 : 4) && size(s) >= (all ? 1u : 64u)) chosen.push_back(s);
+  std::sort(chosen.begin(), chosen.end(), [&](int a, int b) {
+    const double wa = uses[a] * static_cast<double>(size(a)) * size(a), wb = uses[b] * static_cast<double>(size(b)) * size(b);
+    return wa != wb ? wa > wb : a < b;
+  });
+  std::size_t bytes = 0, keep = 0;
+  for (; keep < chosen.size(); ++keep) {
+    const std::size_t m = size(chosen[keep]);
+    if (bytes + m * m * sizeof(double) > kBlockMemory) break;
+    bytes += m * m * sizeof(double);
+  }
+  chosen.resize(keep);
+  blockOf_.assign(ns, -1);
+  blocks_.assign(chosen.size(), {});
+  for (std::size_t k = 0; k < chosen.size(); ++k) blockOf_[chosen[k]] = static_cast<int>(k);
+  detail::ParallelFor(static_cast<int>(chosen.size()), threads, 1, [&](int k) {
+    const int s = chosen[static_cast<std::size_t>(k)];
+    const int j0 = superStart_[s], w = superStart_[s + 1] - j0, last = j0 + w - 1;
+    const std::size_t m = size(s);
+    const int* rows = li_.data() + lp_[last];
+    std::vector<double>& block = blocks_[static_cast<std::size_t>(k)];
+    block.assign(m * m, 0.0);  // the lower triangle by columns is filled and read
+    for (std::size_t t = 0; t < m; ++t) {
+      const int x = t < static_cast<std::size_t>(w) ? j0 + static_cast<int>(t) : rows[t - static_cast<std::size_t>(w)];
+      double* col = block.data() + t * m;
+      col[t] = zd_[x];
+      if (t < static_cast<std::size_t>(w)) {
+        // A column of the supernode holds exactly the rest, in order.
+        std::copy(zx_.begin() + static_cast<std::ptrdiff_t>(lp_[x]),
+                  zx_.begin() + static_cast<std::ptrdiff_t>(lp_[x] + (m - t - 1)), col + t + 1);
+        continue;
+      }
+      auto it = li_.begin() + static_cast<std::ptrdiff_t>(lp_[x]);
+      const auto end = li_.begin() + static_cast<std::ptrdiff_t>(lp_[x + 1]);
+      for (std::size_t u = t + 1; u < m; ++u) {
+        it = std::lower_bound(it, end, rows[u - static_cast<std::size_t>(w)]);
+        col[u] = zx_[static_cast<std::size_t>(it - li_.begin())];
+      }
     }
   });
 }

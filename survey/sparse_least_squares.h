@@ -28,8 +28,9 @@
 // supernodes above them are factored by target columns and column blocks, the
 // largest products of the inverse are split by columns, and many entries outside
 // the pattern (Cofactors) are solved at once, the solves that meet the same
-// ancestor together; every figure is that of one thread and of one entry at a
-// time, to the last bit.
+// ancestor together, their products Z·v from dense blocks of Z gathered once for
+// the supernodes most of them meet in; every figure is that of one thread and of
+// one entry at a time, to the last bit.
 // The large arrays are mapped with their pages present (platform/memory.h).
 //
 // Accuracy proved by the tests: on random systems of 40 to 300 unknowns x, every
@@ -82,7 +83,8 @@ class CSparseLsq : public CLsqSolver {
   // Entries of L below the diagonal after the last Solve (for the benchmarks).
   std::size_t FactorSize() const { return li_.size(); }
   // The work, in operations, from which the factor and the inverse are spread
-  // over threads (about ten million; the tests set 0 to run small systems so).
+  // over threads (about ten million; the tests set 0 to run small systems so,
+  // and to gather every clique block of Cofactors).
   // Takes effect at the next analysis.
   void SetThreadedFrom(double work) {
     threadedFrom_ = work;
@@ -117,7 +119,7 @@ class CSparseLsq : public CLsqSolver {
   struct EntryWork {
     std::vector<PathSolve> paths = std::vector<PathSolve>(4);
     std::size_t next = 0;
-    std::vector<double> work;
+    std::vector<double> work, dense;
   };
   // How SolveEntry works out (a, b): the common ancestor c (−1: none), the slots of
   // the two solves and whether each is still to be made, the slot whose product
@@ -128,14 +130,18 @@ class CSparseLsq : public CLsqSolver {
     bool freshA = false, freshB = false, product = false;
   };
   static constexpr int kLanes = 4;  // solves or products made together
+  static constexpr int kDenseRun = 4;  // columns of a supernode a solve takes densely
   bool HaveInverse();
   int CommonAncestor(int a, int b) const;  // permuted; -1 in different trees
   std::size_t SlotFor(EntryWork& w, int s, int c, std::size_t keep, bool& fresh) const;
   EntryPlan PlanEntry(EntryWork& w, int a, int b) const;
-  void SolveUpTo(const int* starts, int n, int c, std::vector<double>& work, std::vector<double>* const* v) const;
+  void SolveUpTo(const int* starts, int n, int c, std::vector<double>& work, std::vector<double>& dense,
+                 std::vector<double>* const* v) const;
   void CliqueProduct(int c, const std::vector<double>* const* v, std::vector<double>* const* zv, int count) const;
   static double Dot(const std::vector<double>& v, const std::vector<double>& zv);
   double SolveEntry(EntryWork& w, int a, int b) const;  // permuted, outside the pattern
+  void GatherCliqueBlocks(const std::vector<std::pair<int, int>>& outside, int threads);
+  static constexpr std::size_t kBlockMemory = std::size_t{256} << 20;
   const double* PatternEntry(int a, int b) const;  // permuted, a < b; null outside
   double TraceGroup(const std::vector<Row>& rows, const std::vector<double>& p);
 
@@ -184,6 +190,9 @@ class CSparseLsq : public CLsqSolver {
   std::vector<double> zd_;
   bool factored_ = false, haveInverse_ = false;
   EntryWork entry_;  // Q's, one entry at a time
+  // Z of some supernodes and their rows, dense by columns, while Cofactors runs.
+  std::vector<std::vector<double>> blocks_;
+  std::vector<int> blockOf_;  // by supernode: index into blocks_, −1 none
 };
 
 }  // namespace survey
