@@ -663,11 +663,27 @@ void CSparseLsq::SelectedInverse() {
   const int threads = std::min(detail::HardwareThreads(), static_cast<int>(subtrees_.size()));
   std::vector<InverseWork> works(static_cast<std::size_t>(std::max(threads, 1)));
   {
+    // Above the subtrees a supernode needs its ancestors alone: taken from the
+    // root down, each waits for its parent, and branches that share nothing go
+    // on side by side.
     platform::CProgressWindow part(0.0, 0.3);
-    for (std::size_t k = top_.size(); k-- > 0;) {
-      platform::ProgressStep(top_.size() - k, top_.size());
-      InvertSupernode(top_[k], works[0], DenseThreads(top_[k]));
+    const int count = static_cast<int>(top_.size());
+    std::vector<std::atomic<bool>> done(top_.size());
+    std::vector<int> parentAt(top_.size(), -1);  // index in top_ of the parent supernode
+    for (int k = 0; k < count; ++k) {
+      const int last = superStart_[top_[k] + 1] - 1;
+      if (lp_[last + 1] == lp_[last]) continue;
+      const int parent = superOf_[li_[lp_[last]]];
+      parentAt[k] = static_cast<int>(std::lower_bound(top_.begin(), top_.end(), parent) - top_.begin());
     }
+    detail::ParallelForOnThreads(count, threads, 1, [&](int i, int thread) {
+      const int k = count - 1 - i;
+      if (thread == 0) platform::ProgressStep(static_cast<std::size_t>(i), top_.size());
+      if (parentAt[k] >= 0) done[static_cast<std::size_t>(parentAt[k])].wait(false, std::memory_order_acquire);
+      InvertSupernode(top_[k], works[static_cast<std::size_t>(thread)], DenseThreads(top_[k]));
+      done[static_cast<std::size_t>(k)].store(true, std::memory_order_release);
+      done[static_cast<std::size_t>(k)].notify_all();
+    });
   }
   platform::CProgressWindow part(0.3, 1.0);
   const std::size_t trees = subtrees_.size();

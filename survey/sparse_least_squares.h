@@ -25,7 +25,8 @@
 // same (the passes of a Gauss-Newton or Helmert loop). Above some ten million
 // operations the work is spread over the cores: subtrees of the elimination tree
 // that share nothing are factored and inverted on separate threads, the largest
-// supernodes above them are factored by target columns and column blocks, the
+// supernodes above them are factored by target columns and column blocks and
+// inverted from the root down, branches that share nothing side by side, the
 // largest products of the inverse are split by columns, and many entries outside
 // the pattern (Cofactors) are solved at once, the solves that meet the same
 // ancestor together, their products Z·v from dense blocks of Z gathered once for
