@@ -366,16 +366,11 @@ void CSparseLsq::SplitTree() {
   }
 }
 
-struct CSparseLsq::Update {
-  int K, o, nt, nj;  // supernode, first row not yet applied, rows from there, rows inside
-};
-
 struct CSparseLsq::FactorWork {
   std::vector<int> rel;
-  std::vector<Update> updates;
   // The panel of a supernode (its rows by its columns) and the update of one
   // column, both dense; the columns of a descendant scaled by its pivots.
-  std::vector<double> F, col, diag0;
+  std::vector<double> F, lt, col, diag0;
   // Links into the lists of supernodes above the subtree: (the supernode being
   // factored when it was made, the list, the supernode linked).
   std::vector<std::array<int, 3>> later;
@@ -431,7 +426,7 @@ bool CSparseLsq::Factor() {
       const std::vector<int>& nodes = subtrees_[static_cast<std::size_t>(tree)];
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (thread == 0) platform::ProgressStep(static_cast<std::size_t>(tree) * nodes.size() + k, trees * nodes.size());
-        if (failed || !FactorSupernode(nodes[k], w, 1)) {
+        if (failed || !FactorSupernode(nodes[k], w)) {
           failed = true;
           return;
         }
@@ -451,19 +446,16 @@ bool CSparseLsq::Factor() {
       link_[later[next][2]] = head_[later[next][1]];
       head_[later[next][1]] = later[next][2];
     }
-    if (!FactorSupernode(s, works[0], detail::HardwareThreads())) return false;
+    if (!FactorSupernode(s, works[0])) return false;
   }
   return true;
 }
 
-// Factors supernode s, all below it done. On more than one thread (the large
-// supernodes above the subtrees) the updates are split by target column and the
-// panel by column blocks; every entry still receives its updates in the order of
-// one thread, so the figures are the same.
-bool CSparseLsq::FactorSupernode(int s, FactorWork& work, int threads) {
+// Factors supernode s, all below it done.
+bool CSparseLsq::FactorSupernode(int s, FactorWork& work) {
   std::vector<int>& rel = work.rel;
   if (rel.size() != static_cast<std::size_t>(t_)) rel.assign(t_, 0);
-  std::vector<double>&F = work.F, &diag0 = work.diag0;
+  std::vector<double>&F = work.F, &lt = work.lt, &col = work.col, &diag0 = work.diag0;
   // Puts supernode k on the list of `to`, or keeps the link for later when `to`
   // lies above the subtree of s.
   auto linkTo = [&](int to, int k) {
@@ -488,12 +480,9 @@ bool CSparseLsq::FactorSupernode(int s, FactorWork& work, int threads) {
     diag0[c] = f(c, c);
   }
   // Left-looking: each supernode whose rows reach into this one subtracts
-  // L(tail, K)·D_K·L(head, K)ᵀ, its rows from here on against those inside. The
-  // list is walked first; the products follow, in the list's order.
-  std::vector<Update>& updates = work.updates;
-  updates.clear();
-  double updateWork = 0;
+  // L(tail, K)·D_K·L(head, K)ᵀ, its rows from here on against those inside.
   for (int K = head_[s]; K != -1;) {
+    platform::ProgressStep(0, 0);  // a root supernode takes long
     const int nextK = link_[K];
     const int k0 = superStart_[K], wk = superStart_[K + 1] - k0, k1 = k0 + wk - 1;
     const int rk = static_cast<int>(lp_[k1 + 1] - lp_[k1]);
@@ -501,78 +490,40 @@ bool CSparseLsq::FactorSupernode(int s, FactorWork& work, int threads) {
     const int o = done_[K], nt = rk - o;
     int nj = 0;
     while (nj < nt && krows[o + nj] <= j1) ++nj;
-    updates.push_back({K, o, nt, nj});
-    updateWork += static_cast<double>(wk) * nj * nt;
+    lt.resize(static_cast<std::size_t>(nt) * wk);
+    for (int c = 0; c < wk; ++c) {
+      const double* l = lx_.data() + lp_[k0 + c] + (wk - 1 - c) + o;
+      std::copy(l, l + nt, lt.begin() + static_cast<std::ptrdiff_t>(c) * nt);
+    }
+    col.resize(nt);
+    for (int b = 0; b < nj; ++b) {
+      std::fill(col.begin() + b, col.end(), 0.0);
+      for (int c = 0; c < wk; ++c) {
+        const double* l = lt.data() + static_cast<std::size_t>(c) * nt;
+        const double g = l[b] * d_[k0 + c];
+        for (int a = b; a < nt; ++a) col[a] += l[a] * g;
+      }
+      const int target = krows[o + b] - j0;
+      for (int a = b; a < nt; ++a) f(rel[krows[o + a]], target) -= col[a];
+    }
     done_[K] = o + nj;
     if (o + nj < rk) linkTo(superOf_[krows[o + nj]], K);
     K = nextK;
   }
-  // Target columns [c0, c1) of the panel from every update, one column buffer.
-  auto apply = [&](int c0, int c1, std::vector<double>& col) {
-    for (const Update& u : updates) {
-      platform::ProgressStep(0, 0);  // a root supernode takes long
-      const int k0 = superStart_[u.K], wk = superStart_[u.K + 1] - k0;
-      const int* krows = li_.data() + lp_[k0 + wk - 1] + u.o;
-      const int nt = u.nt;
-      int b = static_cast<int>(std::lower_bound(krows, krows + u.nj, j0 + c0) - krows);
-      col.resize(nt);
-      for (; b < u.nj && krows[b] < j0 + c1; ++b) {
-        std::fill(col.begin() + b, col.end(), 0.0);
-        for (int c = 0; c < wk; ++c) {
-          const double* l = lx_.data() + lp_[k0 + c] + (wk - 1 - c) + u.o;
-          const double g = l[b] * d_[k0 + c];
-          for (int a = b; a < nt; ++a) col[a] += l[a] * g;
-        }
-        const int target = krows[b] - j0;
-        for (int a = b; a < nt; ++a) f(rel[krows[a]], target) -= col[a];
-      }
-    }
-  };
-  // Threads where the work pays for starting them and waiting for the last of
-  // them (long on a busy machine).
-  const double threadWork = 4 * threadedFrom_;
-  if (threads > 1 && updateWork >= threadWork && w > 1) {
-    const int chunk = std::max(1, w / (4 * threads));
-    std::vector<std::vector<double>> cols(static_cast<std::size_t>(threads));
-    detail::ParallelForOnThreads((w + chunk - 1) / chunk, threads, 1, [&](int k, int thread) {
-      apply(k * chunk, std::min(w, (k + 1) * chunk), cols[static_cast<std::size_t>(thread)]);
-    });
-  } else {
-    apply(0, w, work.col);
-  }
-  // The panel: its own LDLᵀ, then the rows below. Columns in blocks: a block is
-  // factored in order, then it updates the columns after it.
-  constexpr int kBlock = 32;
-  for (int kb = 0; kb < w; kb += kBlock) {
-    const int ke = std::min(w, kb + kBlock);
-    for (int c = kb; c < ke; ++c) {
-      platform::ProgressStep(0, 0);
-      const double d = f(c, c);
-      if (!std::isfinite(d) || !(diag0[c] > 0.0) || d <= 1e-12 * diag0[c]) return false;
-      d_[j0 + c] = d;
-      double* fc = &f(0, c);
-      for (int i = c + 1; i < m; ++i) fc[i] /= d;
-      for (int c2 = c + 1; c2 < ke; ++c2) {
-        const double g = fc[c2] * d;
-        double* fc2 = &f(0, c2);
-        for (int i = c2; i < m; ++i) fc2[i] -= fc[i] * g;
-      }
-      std::copy(fc + c + 1, fc + m, lx_.begin() + static_cast<std::ptrdiff_t>(lp_[j0 + c]));
-    }
-    auto trailing = [&](int c2) {
+  // The panel: its own LDLᵀ, then the rows below.
+  for (int c = 0; c < w; ++c) {
+    platform::ProgressStep(0, 0);
+    const double d = f(c, c);
+    if (!std::isfinite(d) || !(diag0[c] > 0.0) || d <= 1e-12 * diag0[c]) return false;
+    d_[j0 + c] = d;
+    double* fc = &f(0, c);
+    for (int i = c + 1; i < m; ++i) fc[i] /= d;
+    for (int c2 = c + 1; c2 < w; ++c2) {
+      const double g = fc[c2] * d;
       double* fc2 = &f(0, c2);
-      for (int c = kb; c < ke; ++c) {
-        const double* fc = &f(0, c);
-        const double g = fc[c2] * d_[j0 + c];
-        for (int i = c2; i < m; ++i) fc2[i] -= fc[i] * g;
-      }
-    };
-    const double trailingWork = static_cast<double>(w - ke) * (ke - kb) * (m - ke);
-    if (threads > 1 && trailingWork >= threadWork) {
-      detail::ParallelFor(w - ke, threads, 4, [&](int k) { trailing(ke + k); });
-    } else {
-      for (int c2 = ke; c2 < w; ++c2) trailing(c2);
+      for (int i = c2; i < m; ++i) fc2[i] -= fc[i] * g;
     }
+    std::copy(fc + c + 1, fc + m, lx_.begin() + static_cast<std::ptrdiff_t>(lp_[j0 + c]));
   }
   if (r > 0) linkTo(superOf_[rows[0]], s);
   return true;

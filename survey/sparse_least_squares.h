@@ -24,14 +24,13 @@
 // The ordering and the symbolic factor are reused while the pattern stays the
 // same (the passes of a Gauss-Newton or Helmert loop). Above some ten million
 // operations the work is spread over the cores: subtrees of the elimination tree
-// that share nothing are factored and inverted on separate threads, the largest
-// supernodes above them are factored by target columns and column blocks and
-// inverted from the root down, branches that share nothing side by side, the
-// largest products of the inverse are split by columns, and many entries outside
-// the pattern (Cofactors) are solved at once, the solves that meet the same
-// ancestor together, their products Z·v from dense blocks of Z gathered once for
-// the supernodes most of them meet in; every figure is that of one thread and of
-// one entry at a time, to the last bit.
+// that share nothing are factored and inverted on separate threads, the
+// supernodes above them are inverted from the root down, branches that share
+// nothing side by side, the largest products of the inverse are split by
+// columns, and many entries outside the pattern (Cofactors) are solved at once,
+// the solves that meet the same ancestor together, their products Z·v from dense
+// blocks of Z gathered once for the supernodes most of them meet in; every figure
+// is that of one thread and of one entry at a time, to the last bit.
 // The large arrays are mapped with their pages present (platform/memory.h).
 //
 // Accuracy proved by the tests: on random systems of 40 to 300 unknowns x, every
@@ -100,10 +99,9 @@ class CSparseLsq : public CLsqSolver {
   bool PatternUnchanged() const;
   void Analyse();
   void SplitTree();
-  struct Update;
   struct FactorWork;
   bool Factor();
-  bool FactorSupernode(int s, FactorWork& work, int threads);
+  bool FactorSupernode(int s, FactorWork& work);
   struct InverseWork;
   void SelectedInverse();
   void InvertSupernode(int s, InverseWork& work, int threads);
