@@ -97,7 +97,7 @@ void SetNoteSink(std::function<void(const QString&)> sink, std::function<void()>
 }
 
 void QtMessagePort::ShowNote(const std::string& line) {
-  if (NoteSink()) NoteSink()(Q(line));
+  if (NoteSink()) NoteSink()(Q(platform::ShortenQuotes(line)));
 }
 
 void QtMessagePort::ClearNotes() {
