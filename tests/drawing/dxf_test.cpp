@@ -22,6 +22,7 @@
 #include "platform/gbk.h"
 #include "platform/services.h"
 #include "platform/textfile.h"
+#include "tests/shell.h"
 
 #ifndef QUINTAR_SOURCE_DIR
 #define QUINTAR_SOURCE_DIR "."
@@ -32,17 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using drawing::CDrawView;
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool HaveEzdxf() { return Shell("/usr/bin/python3 -c 'import ezdxf; print(1)' 2>/dev/null") == "1\n"; }
+using test::HaveEzdxf;
+using test::Shell;
 
 class DxfTest : public ::testing::Test {
  protected:

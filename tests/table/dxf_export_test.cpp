@@ -16,6 +16,7 @@
 #include "platform/number.h"
 #include "platform/textfile.h"
 #include "table/export/dxf_export.h"
+#include "tests/shell.h"
 #include "tests/table/export_fixture.h"
 
 #ifndef QUINTAR_SOURCE_DIR
@@ -26,8 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tabletest::Shell;
-
-bool HaveEzdxf() { return Shell("/usr/bin/python3 -c 'import ezdxf; print(1)' 2>/dev/null") == "1\n"; }
+using test::HaveEzdxf;
 
 std::string Audit(const std::string& path) {
   return Shell("/usr/bin/python3 " QUINTAR_SOURCE_DIR "/tests/drawing/dxf_audit.py '" + path + "' 2>&1");

@@ -9,6 +9,7 @@
 
 #include "table/export/export_ports.h"
 #include "table/table_view.h"
+#include "tests/shell.h"
 
 namespace tabletest {
 
@@ -28,15 +29,7 @@ inline void FillCoordinateTable(CTableView& v, const std::string& title = "坐�
   v.SetHeaderText(0, "工程名称：演示");
 }
 
-inline std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using test::Shell;
 
 // A fresh folder for one test.
 class TempDir {

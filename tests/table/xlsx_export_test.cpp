@@ -2,7 +2,6 @@
 // Python): cell by cell against the grid, the merges of the title, the header spans
 // and the half-row mode, sheets of one session, and the dialog's flow around it.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include "platform/textfile.h"
 #include "table/export/xlsx_export.h"
 #include "table/export/zip_parts.h"
+#include "tests/small_disk.h"
 
 #ifndef QUINTAR_SOURCE_DIR
 #define QUINTAR_SOURCE_DIR "."
@@ -593,17 +593,10 @@ TEST(XlsxFileTest, FullDiskIsNamedAsTheOtherWritersNameIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.systemTemp ? "system temporary folder full" : "target's disk full");
     TempDir tmp{"xlsx-full"};
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(out[0]);
-      const std::string folder = c.systemTemp ? std::string(P_tmpdir) + "/xlsx-target" : tmp.Path().string();
-      const std::string smallDisk = c.systemTemp ? std::string(P_tmpdir) : folder;
-      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          ::mount("tmpfs", smallDisk.c_str(), "tmpfs", 0, "size=64k") != 0)
-        ::_exit(77);
+    const std::string folder = c.systemTemp ? std::string(P_tmpdir) + "/xlsx-target" : tmp.Path().string();
+    const std::string smallDisk = c.systemTemp ? std::string(P_tmpdir) : folder;
+    test::SmallDiskReport disk;
+    ASSERT_NO_FATAL_FAILURE(test::OnSmallDisk(smallDisk, [&] {
       if (c.systemTemp && (::mkdir(folder.c_str(), 0700) != 0 ||
                            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16m") != 0))
         ::_exit(77);
@@ -622,19 +615,10 @@ TEST(XlsxFileTest, FullDiskIsNamedAsTheOtherWritersNameIt) {
       for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
       std::sort(left.begin(), left.end());
       for (const std::string& name : left) report += "left " + name + "\n";
-      const bool sent = ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-      ::_exit(sent ? 0 : 1);
-    }
-    ::close(out[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
-    EXPECT_EQ(report, c.report);
+      return report;
+    }, &disk));
+    if (!disk.mounted) GTEST_SKIP() << "no mount namespace for a small file system here";
+    EXPECT_EQ(disk.text, c.report);
   }
 }
 

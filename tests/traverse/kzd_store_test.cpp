@@ -1,8 +1,6 @@
 // The control-point store: lookup, the same-name rules of WritePoint byte for byte,
 // the one atomic write, and the dialog's values and the export text.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/small_disk.h"
 #include "tests/temp_folder.h"
 #include "platform/fake_ports.h"
 #include "platform/gbk.h"
@@ -578,15 +577,8 @@ TEST(KzdExport, FileIsGbkWithCrLfWhateverTheLocale) {
 TEST(KzdWritePoint, FullDiskLeavesAMissingStoreMissing) {
   TempDir dir;
   const std::string kept = "A,1,2,,\r\n";
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(out[0]);
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=64k") != 0)
-      ::_exit(77);
+  test::SmallDiskReport disk;
+  ASSERT_NO_FATAL_FAILURE(test::OnSmallDisk(dir.path, [&] {
     std::string report;
     for (const char* name : {"new.kzd", "old.kzd"}) {
       const std::string path = dir.File(name);
@@ -601,17 +593,8 @@ TEST(KzdWritePoint, FullDiskLeavesAMissingStoreMissing) {
       const auto bytes = platform::ReadFileBytes(path);
       report += !bytes ? "missing\n" : *bytes == kept ? "kept\n" : "changed\n";
     }
-    const bool sent = ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(out[1]);
-  std::string report;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
-  EXPECT_EQ(report, "failed\n文件未建立。\nmissing\nfailed\n文件保持原样。\nkept\n");
+    return report;
+  }, &disk));
+  if (!disk.mounted) GTEST_SKIP() << "no mount namespace for a small file system here";
+  EXPECT_EQ(disk.text, "failed\n文件未建立。\nmissing\nfailed\n文件保持原样。\nkept\n");
 }

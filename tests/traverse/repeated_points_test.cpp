@@ -19,6 +19,7 @@
 #include "drawing/dxf_writer.h"
 #include "drawing/recording_canvas.h"
 #include "platform/fake_ports.h"
+#include "tests/shell.h"
 #include "tests/traverse/example_job.h"
 #include "traverse/view/dx_view.h"
 #include "traverse/view/dx_view_diagrams.h"
@@ -27,17 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool HaveEzdxf() { return Shell("/usr/bin/python3 -c 'import ezdxf; print(1)' 2>/dev/null") == "1\n"; }
+using test::HaveEzdxf;
+using test::Shell;
 
 // How often each text is drawn.
 std::map<std::string, int> Tally(const std::vector<std::string>& texts) {
