@@ -31,36 +31,19 @@
 #include "platform/gbk.h"
 #include "platform/textfile.h"
 #include "table/ui/modal.h"
+#include "tests/app/cli_program.h"
 #include "tools/tool_codes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One home for the programs started: an empty profile.
-const QTemporaryDir& Home() {
-  static QTemporaryDir home;
-  return home;
-}
+using cli_program::Args;
+using cli_program::Bytes;
+using cli_program::Home;
+using cli_program::Outcome;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_cli_jobs_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    const QByteArray h = Home().path().toUtf8();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-std::string Bytes(const std::string& path) {
-  auto b = platform::ReadFileBytes(path, std::size_t(64) << 20);
-  return b ? *b : std::string();
-}
+QApplication& App() { return cli_program::AppAtHome("app_cli_jobs_test"); }
 
 std::string Example(const std::string& name) { return Bytes(std::string(QUINTAR_SOURCE_DIR) + "/examples/" + name); }
 
@@ -76,11 +59,6 @@ void DropLine(std::string& text, const std::string& start) {
   ASSERT_NE(at, std::string::npos) << start;
   text.erase(at + 1, text.find('\n', at + 1) - at);
 }
-
-struct Outcome {
-  int status = -1;  // -2 crashed, -3 still running at the time limit
-  std::string out, err;
-};
 
 constexpr int kTimeLimitMs = 60000;
 
@@ -106,8 +84,7 @@ Start OnSmallDisk(const std::string& folder, const char* size) {
 // run that writes much never waits for the test to read it.
 std::vector<Outcome> RunAll(const std::vector<QStringList>& runs, const QString& scratch, const Start& how = {}) {
   App();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
+  QProcessEnvironment env = cli_program::WithoutDisplay();
   for (const auto& [k, v] : how.env) env.insert(k, v);
   struct Live {
     std::unique_ptr<QProcess> p;
@@ -137,7 +114,7 @@ std::vector<Outcome> RunAll(const std::vector<QStringList>& runs, const QString&
     for (auto it = live.begin(); it != live.end();) {
       Outcome& o = out[it->i];
       if (it->p->state() == QProcess::NotRunning) {
-        o.status = it->p->exitStatus() == QProcess::NormalExit ? it->p->exitCode() : -2;
+        o.status = cli_program::StatusOf(*it->p);
       } else if (it->since.elapsed() > kTimeLimitMs) {
         it->p->kill();
         it->p->waitForFinished();
@@ -171,12 +148,6 @@ std::string LongJob(int rows) {
     const std::size_t at = t.find("[高斯正算]\r\n");
     t.insert(at + std::string("[高斯正算]\r\n").size(), more);
   });
-}
-
-QStringList Args(std::initializer_list<std::string> a) {
-  QStringList l;
-  for (const auto& s : a) l << QString::fromStdString(s);
-  return l;
 }
 
 class CommandLineJobs : public ::testing::Test {

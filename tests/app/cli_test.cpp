@@ -37,6 +37,7 @@
 #include "table/ui/export_dialogs.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/ui_scale.h"
+#include "tests/app/cli_program.h"
 #include "tests/app/whole_program.h"
 #include "tools/tool_codes.h"
 #include "traverse/codes.h"
@@ -45,23 +46,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One home for the test and the programs it starts: the same (empty) profile, custom
-// tables and print set-up on both sides.
-const QTemporaryDir& Home() {
-  static QTemporaryDir home;
-  return home;
-}
+using cli_program::Args;
+using cli_program::Bytes;
+using cli_program::Home;
+using cli_program::Outcome;
 
+// The test and the programs it starts share one (empty) profile: custom tables and
+// print set-up are the same on both sides.
 QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_cli_test";
-  static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    const QByteArray h = Home().path().toUtf8();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
-    auto* a = new QApplication(argc, argv);
+    QApplication* a = &cli_program::AppAtHome("app_cli_test");
     QApplication::setApplicationName(QStringLiteral("Quintar"));
     QApplication::setOrganizationName(QString::fromUtf8("Norvale软件"));
     SetUiScale(9);
@@ -72,17 +66,7 @@ QApplication& App() {
 
 std::string Example(const std::string& name) { return std::string(QUINTAR_SOURCE_DIR) + "/examples/" + name; }
 
-std::string Bytes(const std::string& path) {
-  auto b = platform::ReadFileBytes(path, std::size_t(64) << 20);
-  return b ? *b : std::string();
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) { ASSERT_TRUE(platform::WriteFileAtomic(path, bytes)); }
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;  // UTF-8
-};
 
 // Where the program's standard output goes: to the test, appended to a file, or
 // nowhere (closed before the program starts).
@@ -95,9 +79,7 @@ struct Launch {
 Outcome Quintar(const QStringList& args, const Launch& how = {}) {
   App();
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(cli_program::WithoutDisplay());
   if (!how.stdoutFile.empty()) p.setStandardOutputFile(QString::fromStdString(how.stdoutFile), QIODevice::Append);
   if (how.stdoutClosed) {
     QStringList shell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), QString::fromUtf8(QUINTAR_PROGRAM)};
@@ -112,16 +94,10 @@ Outcome Quintar(const QStringList& args, const Launch& how = {}) {
     ADD_FAILURE() << "the program did not finish";
     return r;
   }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  r.status = cli_program::StatusOf(p);
   r.out = p.readAllStandardOutput().toStdString();
   r.err = p.readAllStandardError().toStdString();
   return r;
-}
-
-QStringList Args(std::initializer_list<std::string> a) {
-  QStringList l;
-  for (const auto& s : a) l << QString::fromStdString(s);
-  return l;
 }
 
 class CommandLineTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "platform/textfile.h"
 #include "records/gcjl_view.h"
 #include "records/records_docsection.h"
+#include "tests/app/sections_doc.h"
 #include "tools/aux_section.h"
 #include "traverse/file/traverse_section.h"
 #include "traverse/view/dx_view.h"
@@ -45,12 +46,7 @@ class DamagedJobTest : public ::testing::Test {
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    app::DocParts p;
-    p.records = &recordsSection;
-    p.traverse = &traverseSection;
-    p.tools = &toolsSection;
-    doc.SetParts(std::move(p));
-    doc.OnNewDocument();
+    doc_test::NewDocument(doc, recordsSection, traverseSection, toolsSection);
   }
   void TearDown() override {
     std::error_code ec;

@@ -21,6 +21,7 @@
 #include "records/gcjl_view.h"
 #include "records/records_docsection.h"
 #include "records/records_section.h"
+#include "tests/app/sections_doc.h"
 #include "tests/temp_folder.h"
 #include "tools/aux_section.h"
 #include "tools/aux_view.h"
@@ -80,12 +81,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 class FiguresRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    app::DocParts p;
-    p.records = &recordsSection;
-    p.traverse = &traverseSection;
-    p.tools = &toolsSection;
-    doc.SetParts(std::move(p));
-    doc.OnNewDocument();
+    doc_test::NewDocument(doc, recordsSection, traverseSection, toolsSection);
   }
 
   // Every number field the three sections write, with the range it may hold.

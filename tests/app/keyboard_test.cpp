@@ -29,6 +29,7 @@
 #include "records/ui/records_view.h"
 #include "table/ui/button_st.h"
 #include "table/ui/table_widget.h"
+#include "tests/app/shown_program.h"
 #include "tests/app/whole_program.h"
 #include "tools/ui/tools_view.h"
 #include "traverse/ui/fan_set_dlg.h"
@@ -41,47 +42,13 @@ QApplication& App() { return program_test::ScaledApp("app_keyboard_test"); }
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public program_test::ShownProgramTest {
  protected:
   void SetUp() override {
     App();
-    static bool registered = [] {
-      records_ui::RegisterRecordsView();
-      traverse_ui::RegisterTraverseView();
-      tools_ui::RegisterToolsView();
-      drawing_ui::RegisterDrawView();
-      return true;
-    }();
-    (void)registered;
-    program = std::make_unique<app_ui::CvornApp>();
-    app_ui::CvornApp::Options o;
-    o.installPorts = false;
-    o.fileTypes = false;
-    o.show = false;
-    ASSERT_TRUE(program->InitInstance({QString(QUINTAR_SOURCE_DIR "/examples/closed-traverse.qvt")}, o));
-    frame = program->Frame();
-    frame->resize(1200, 800);
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    Settle();
-    tree = frame->NavPaneWidget()->Tree(1);
-    grid = qobject_cast<CTableWidget*>(frame->View(app::kTraverseViewId));
-    ASSERT_NE(grid, nullptr);
-  }
-  void TearDown() override { program.reset(); }
-
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    Show(QUINTAR_SOURCE_DIR "/examples/closed-traverse.qvt");
   }
   CDxView& Traverse() const { return dynamic_cast<CDxView&>(*grid->View()); }
-  QTreeWidgetItem* Item(const char* text) const {
-    const auto found = tree->findItems(U(text), Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-  }
-  void Click(QTreeWidgetItem* item) {
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
-    Settle();
-  }
   // A key where the keyboard is, as the window system delivers it.
   static void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* to = QApplication::focusWidget();
@@ -102,13 +69,6 @@ class KeyboardTest : public ::testing::Test {
       if (!a->isSeparator()) entries[a->text()] = a->isEnabled();
     return entries;
   }
-
-  platform::ScopedMemoryServices services;
-  platform::FakeMessagePort messages;
-  std::unique_ptr<app_ui::CvornApp> program;
-  app_ui::CMainFrame* frame = nullptr;
-  app_ui::CTree* tree = nullptr;
-  CTableWidget* grid = nullptr;
 };
 
 // Watches for a modal dialog of type D, notes its title and closes it (Cancel).

@@ -18,6 +18,7 @@
 #include "records/ui/records_view.h"
 #include "table/ui/table_widget.h"
 #include "table/ui/ui_scale.h"
+#include "tests/app/shown_program.h"
 #include "tests/app/whole_program.h"
 #include "tools/ui/tools_view.h"
 #include "traverse/ui/traverse_view.h"
@@ -27,48 +28,13 @@ namespace {
 
 QApplication& App() { return program_test::ScaledApp("app_nav_keys_test"); }
 
-class NavKeysTest : public ::testing::Test {
+class NavKeysTest : public program_test::ShownProgramTest {
  protected:
   void SetUp() override {
     App();
-    static bool registered = [] {
-      records_ui::RegisterRecordsView();
-      traverse_ui::RegisterTraverseView();
-      tools_ui::RegisterToolsView();
-      drawing_ui::RegisterDrawView();
-      return true;
-    }();
-    (void)registered;
-    program = std::make_unique<app_ui::CvornApp>();
-    app_ui::CvornApp::Options o;
-    o.installPorts = false;
-    o.fileTypes = false;
-    o.show = false;
-    ASSERT_TRUE(program->InitInstance({QString(QUINTAR_SOURCE_DIR "/examples/connecting-traverse.qvt")}, o));
-    frame = program->Frame();
-    frame->resize(1200, 800);
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    Settle();
-    tree = frame->NavPaneWidget()->Tree(1);
-    grid = qobject_cast<CTableWidget*>(frame->View(app::kTraverseViewId));
-    ASSERT_NE(grid, nullptr);
+    Show(QUINTAR_SOURCE_DIR "/examples/connecting-traverse.qvt");
   }
-  void TearDown() override { program.reset(); }
-
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  }
-  QTreeWidgetItem* Item(const char* text) const {
-    const auto found = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-  }
-  // Clicks and keys as the window system delivers them: a click gives the focus
-  // by the widget's policy, a key goes where the keyboard is.
-  void Click(QTreeWidgetItem* item) {
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
-    Settle();
-  }
+  // A key as the window system delivers it: where the keyboard is.
   static void Key(Qt::Key key) {
     QWidget* to = QApplication::focusWidget();
     ASSERT_NE(to, nullptr);
@@ -82,13 +48,6 @@ class NavKeysTest : public ::testing::Test {
     QWidget* f = QApplication::focusWidget();
     return f && (f == grid || grid->isAncestorOf(f));
   }
-
-  platform::ScopedMemoryServices services;
-  platform::FakeMessagePort messages;
-  std::unique_ptr<app_ui::CvornApp> program;
-  app_ui::CMainFrame* frame = nullptr;
-  app_ui::CTree* tree = nullptr;
-  CTableWidget* grid = nullptr;
 };
 
 TEST_F(NavKeysTest, DownWalksTheTreeAndEachItemOpens) {
