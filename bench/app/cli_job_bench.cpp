@@ -36,12 +36,6 @@ namespace {
 
 using namespace job_bench;
 
-tgrid::Options GridOptions() {
-  tgrid::Options o;
-  o.points = 138000;  // about 200,000 rows with the junction fragments
-  return o;
-}
-
 std::string Program() {
   const char* other = std::getenv("QUINTAR_BENCH_PROGRAM");
   return other && *other ? other : QUINTAR_PROGRAM;

@@ -46,12 +46,6 @@ namespace {
 
 using namespace job_bench;
 
-tgrid::Options GridOptions() {
-  tgrid::Options o;
-  o.points = 138000;  // about 200,000 rows with the junction fragments
-  return o;
-}
-
 void WriteJob(const std::string& path) { WriteGridNetworkJob(path, GridOptions()); }
 
 struct Facts final : app::ITraverseFacts {

@@ -29,6 +29,13 @@ struct TraverseDoc {
   app::CVornDoc doc;
 };
 
+// The grid of the job benchmarks.
+inline tgrid::Options GridOptions() {
+  tgrid::Options o;
+  o.points = 138000;  // about 200,000 rows with the junction fragments
+  return o;
+}
+
 // The grid as a rigorous network job with its a priori figures, saved through the document.
 inline void WriteGridNetworkJob(const std::string& path, const tgrid::Options& o) {
   platform::FakeMessagePort msg;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/table_export/result_table.h"
 #include "platform/fake_ports.h"
 #include "platform/services.h"
 #include "table/export/export_ports.h"
@@ -34,21 +35,7 @@ namespace {
 
 constexpr int kRows = 197915, kCols = 12;
 
-void Fill(CTableView& v, bool stagger) {
-  v.OnInitialUpdate();
-  v.NewTable(kRows, kCols, "平差结果表", true);
-  for (int c = 1; c <= kCols; ++c) v.SetColumnHeader(c, "列" + std::to_string(c), "(m)");
-  v.SetColumnHeader(3, "坐标增量", "ΔX", 2);
-  v.SetColumnHeader(4, "", "ΔY");
-  if (stagger) {
-    v.SetColumnStagger(2, true);
-    v.SetColumnStagger(5, true);
-  }
-  for (int r = 1; r <= kRows; ++r) {
-    v.SetCellText(r, 1, "P" + std::to_string(r));
-    for (int c = 2; c <= kCols; ++c) v.SetCellDouble(r, c, r * 1.001 + c * 1000.0, 3, false);
-  }
-}
+void Fill(CTableView& v, bool stagger) { export_bench::FillResultTable(v, kRows, kCols, stagger); }
 
 double ResidentMb() {
   std::ifstream in("/proc/self/status");

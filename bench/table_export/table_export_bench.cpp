@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/table_export/result_table.h"
 #include "table/export/dxf_export.h"
 #include "table/export/odt_export.h"
 #include "table/export/text_export.h"
@@ -18,21 +19,7 @@ namespace {
 
 constexpr int kRows = 10000, kCols = 12;
 
-void Fill(CTableView& v, bool stagger) {
-  v.OnInitialUpdate();
-  v.NewTable(kRows, kCols, "平差结果表", true);
-  for (int c = 1; c <= kCols; ++c) v.SetColumnHeader(c, "列" + std::to_string(c), "(m)");
-  v.SetColumnHeader(3, "坐标增量", "ΔX", 2);
-  v.SetColumnHeader(4, "", "ΔY");
-  if (stagger) {
-    v.SetColumnStagger(2, true);
-    v.SetColumnStagger(5, true);
-  }
-  for (int r = 1; r <= kRows; ++r) {
-    v.SetCellText(r, 1, "P" + std::to_string(r));
-    for (int c = 2; c <= kCols; ++c) v.SetCellDouble(r, c, r * 1.001 + c * 1000.0, 3, false);
-  }
-}
+void Fill(CTableView& v, bool stagger) { export_bench::FillResultTable(v, kRows, kCols, stagger); }
 
 std::string Target(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string("quintar-bench-") + std::to_string(::getpid()) + name))

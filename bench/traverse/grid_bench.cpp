@@ -17,6 +17,16 @@
 
 namespace {
 
+// The grid as a fresh network job with its a priori figures.
+void LoadGrid(traverse::CTraverseJob& job, const tgrid::Options& o, const tgrid::Grid& g) {
+  job.ResetJob();
+  job.m_nTraverseType = 3;
+  job.m_dAngleRms = o.angleSec;
+  job.m_dDistA = o.sideMm;
+  job.m_dDistB = o.sidePpm;
+  job.SetInputRows(g.rows);
+}
+
 void BM_GridNetwork(benchmark::State& state) {
   tgrid::Options o;
   o.points = static_cast<int>(state.range(0));
@@ -26,12 +36,7 @@ void BM_GridNetwork(benchmark::State& state) {
   int ok = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    job.ResetJob();
-    job.m_nTraverseType = 3;
-    job.m_dAngleRms = o.angleSec;
-    job.m_dDistA = o.sideMm;
-    job.m_dDistB = o.sidePpm;
-    job.SetInputRows(g.rows);
+    LoadGrid(job, o, g);
     port.Clear();
     state.ResumeTiming();
     ok = job.Compute();
@@ -94,12 +99,7 @@ void BM_GridPhases(benchmark::State& state) {
   int ok = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    job.ResetJob();
-    job.m_nTraverseType = 3;
-    job.m_dAngleRms = o.angleSec;
-    job.m_dDistA = o.sideMm;
-    job.m_dDistB = o.sidePpm;
-    job.SetInputRows(g.rows);
+    LoadGrid(job, o, g);
     port.Clear();
     state.ResumeTiming();
     {
