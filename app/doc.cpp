@@ -212,6 +212,7 @@ void CVornDoc::DeleteContents() {
   m_bJustLoaded = 0;
   kept_.clear();
   incompleteRead_.clear();
+  damagedLines_ = 0;
   // The table settings of the last job (a font height, decimals, margins) are not
   // this job's: every grid starts from its defaults, then each part sets its own.
   if (parts_.resetTables) parts_.resetTables();
@@ -367,6 +368,7 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   modified_ = false;
   SetPathName(path);
   incompleteRead_ = lost;
+  damagedLines_ = damage.lines;
   return true;
 }
 
@@ -382,6 +384,7 @@ bool CVornDoc::OnSaveDocument(const std::string& typed) {
   if (!WriteJob(path)) return false;
   modified_ = false;
   incompleteRead_.clear();
+  damagedLines_ = 0;
   SetPathName(path);
   return true;
 }

@@ -71,6 +71,9 @@ class CVornDoc {
   // True while the job on screen came from a file that was not read whole and has
   // not been saved since.
   bool ReadIncomplete() const { return !incompleteRead_.empty(); }
+  // True while the job on screen came from a file with bytes its encoding cannot
+  // hold, shown as "?", and has not been saved since.
+  bool ReadDamaged() const { return damagedLines_ > 0; }
 
   // Sections kept without a reader (see KeptSection), in file order.
   std::size_t KeptSectionCount() const { return kept_.size(); }
@@ -117,6 +120,7 @@ class CVornDoc {
   // What the open could not read whole ("" when the file was read whole): the first
   // save over the file asks before replacing it.
   std::string incompleteRead_;
+  int damagedLines_ = 0;
   bool modified_ = false;
 };
 

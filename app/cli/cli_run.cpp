@@ -367,7 +367,7 @@ class Runner {
     }
     // The window shows what it could read and lets the user look; a script would take
     // tables computed from a cut or damaged job for the job's results.
-    if (doc.ReadIncomplete()) {
+    if (doc.ReadIncomplete() || doc.ReadDamaged()) {
       Say("作业“" + o_.job + "”没有完整读入，不予计算。");
       return app::cli::kExitRefused;
     }
