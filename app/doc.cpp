@@ -120,13 +120,6 @@ bool HeaderEncoding(std::string_view bytes, platform::TextEncoding* encoding, st
   return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
-
 // A job's path as the recent-file list keeps it: absolute, "." and ".." taken out by
 // name, so every message names the file the same way whatever was typed.
 std::string AbsolutePath(const std::string& path) {
@@ -376,7 +369,7 @@ bool CVornDoc::OnSaveDocument(const std::string& typed) {
   const std::string path = AbsolutePath(typed);
   // The file was not read whole: replacing it loses what was not read, so the first
   // save over it asks. No leaves the file and the modified flag as they are.
-  if (!incompleteRead_.empty() && SameFile(path, path_) &&
+  if (!incompleteRead_.empty() && platform::SameFile(path, path_) &&
       !platform::Messages().AskYesNo("文件“" + path + "”打开时没有完整读入：\n" + incompleteRead_ +
                                          "\n\n保存将用现在的内容覆盖该文件，未读入的数据将丢失。\n是否覆盖？",
                                      platform::MsgIcon::Warning))

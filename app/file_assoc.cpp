@@ -114,11 +114,6 @@ fs::path ExecProgram(const std::string& entry) {
   return {};
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
-}
-
 // The entry and MIME type earlier versions wrote into every home at every start.
 // Once a package registers the program they only hide its entry (no icon, other
 // categories), so they are taken away again, and only when they are exactly ours.
@@ -187,7 +182,7 @@ bool XdgFileAssociation::IsInstalled() const {
   if (!mime) return false;
   for (const auto& dir : SplitPath(dataDirs_)) {
     const fs::path entry = fs::path(dir) / "applications" / kDesktopEntry;
-    if (fs::exists(entry)) return SameFile(ExecProgram(ReadText(entry.string())), program_);
+    if (fs::exists(entry)) return platform::SameFile(ExecProgram(ReadText(entry.string())).string(), program_);
   }
   return false;
 }

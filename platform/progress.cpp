@@ -102,7 +102,6 @@ namespace {
 
 std::mutex g_leftMutex;
 std::vector<std::thread> g_left;
-std::vector<std::thread>& Left() { return g_left; }
 // No helper outlives the program's statics (this one goes before the list above).
 struct JoinAtExit {
   ~JoinAtExit() { WaitForHelpers(); }
@@ -129,7 +128,7 @@ bool RunBeside(std::function<void()> work, double expectedMs) {
     const double f = 1.0 - std::exp(-ms / scale);
     if (!ProgressStep(static_cast<std::size_t>(f * 1e6), 1000000)) {
       std::lock_guard<std::mutex> lock(g_leftMutex);
-      Left().push_back(std::move(helper));
+      g_left.push_back(std::move(helper));
       return false;
     }
   }
@@ -141,7 +140,7 @@ void WaitForHelpers() {
   std::vector<std::thread> left;
   {
     std::lock_guard<std::mutex> lock(g_leftMutex);
-    left.swap(Left());
+    left.swap(g_left);
   }
   for (std::thread& t : left)
     if (t.joinable()) t.join();

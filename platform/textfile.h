@@ -103,4 +103,8 @@ class CAtomicFile {
 // own text only for causes a user rarely meets.
 std::string FileErrorText(int err);
 
+// Whether two names lead to one file (the same name, or links and ".." to it); false
+// when either is empty or does not exist.
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace platform

@@ -9,18 +9,14 @@ namespace {
 // The running mean of n figures with one more: (x + mean * n) / (n + 1).
 Ratio MeanWith(const Ratio& x, const Ratio& mean, int n) { return (x + mean * Ratio(n)) / Ratio(n + 1); }
 
-void SetDistance(CWyZhl& r, const Ratio& v) {
-  r.m_exactDistance = v;
-  r.m_dDistance = v.ToDouble();
+// A figure of the leg: its exact value and the double the interface reads.
+void SetFigure(Ratio& exact, double& shown, const Ratio& v) {
+  exact = v;
+  shown = v.ToDouble();
 }
-void SetHeightDiff(CWyZhl& r, const Ratio& v) {
-  r.m_exactHeightDiff = v;
-  r.m_dHeightDiff = v.ToDouble();
-}
-void SetSectionLength(CWyZhl& r, const Ratio& v) {
-  r.m_exactSectionLength = v;
-  r.m_dSectionLength = v.ToDouble();
-}
+void SetDistance(CWyZhl& r, const Ratio& v) { SetFigure(r.m_exactDistance, r.m_dDistance, v); }
+void SetHeightDiff(CWyZhl& r, const Ratio& v) { SetFigure(r.m_exactHeightDiff, r.m_dHeightDiff, v); }
+void SetSectionLength(CWyZhl& r, const Ratio& v) { SetFigure(r.m_exactSectionLength, r.m_dSectionLength, v); }
 
 void Merge(CWyZhl& r, bool forward, bool dist, bool height, const Ratio& distance, const Ratio& heightDiff,
            const Ratio& length, int stations) {

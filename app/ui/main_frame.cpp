@@ -341,15 +341,13 @@ void CMainFrame::BuildMenus() {
   Act(m, T("粘贴\tCtrl+V(&P)"), platform::ID_EDIT_PASTE, [] {
     EditCommand(table::ID_PASTE, [](QWidget* w) { OnEdit(w, [](auto* e) { e->paste(); }); });
   });
-  connect(m, &QMenu::aboutToShow, this, [this] {
+  auto clipboardChanged = [this] {
     clipboardHasText_ = !platform::Desktop().clipboard->GetText().empty();
     UpdateEditActions();
-  });
+  };
+  connect(m, &QMenu::aboutToShow, this, clipboardChanged);
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-    clipboardHasText_ = !platform::Desktop().clipboard->GetText().empty();
-    UpdateEditActions();
-  });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
   clipboardHasText_ = !platform::Desktop().clipboard->GetText().empty();
   // A grid's selection changes without a focus change: its repaint says so.
   for (const auto& [id, plug] : plugs_)

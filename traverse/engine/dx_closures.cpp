@@ -9,16 +9,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/number.h"
+#include "survey/format.h"
 #include "traverse/engine/dx_steps.h"
 
 using traverse::CTraverseJob;
 
 namespace {
 
-// −1, 0 or 1 as |value| compares with the limit once both are rounded as printed.
+// −1, 0 or 1 as |value| compares with the limit as both are printed, so that the
+// verdict never contradicts the figures beside it.
 int CompareAsPrinted(double value, double limit, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double a = std::round(std::fabs(value) * scale), b = std::round(limit * scale);
+  const double a = platform::ParseDouble(survey::FormatNumber(std::fabs(value), decimals));
+  const double b = platform::ParseDouble(survey::FormatNumber(limit, decimals));
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
@@ -39,32 +42,18 @@ double CTraverseJob::HeightClosureLimit() const {
 std::vector<CTraverseJob::CClosureCheck> CTraverseJob::ClosureChecks() const {
   std::vector<CClosureCheck> out;
   if (!m_bComputed || (m_nTraverseType != 0 && m_nTraverseType != 1)) return out;
+  // A closure printed with two decimals beside its limit.
+  auto printed = [&out](int kind, double value, double limit) {
+    out.push_back({kind, value, limit, CompareAsPrinted(value, limit, 2)});
+  };
   if (m_bPlane) {
-    if (m_nTraverseType == 0) {
-      CClosureCheck c;
-      c.kind = CClosureCheck::kAngular;
-      c.value = m_dFBeta;
-      c.limit = AngularClosureLimit();
-      c.relation = CompareAsPrinted(c.value, c.limit, 2);
-      out.push_back(c);
-    }
-    CClosureCheck c;
-    c.kind = CClosureCheck::kRelative;
+    if (m_nTraverseType == 0) printed(CClosureCheck::kAngular, m_dFBeta, AngularClosureLimit());
     const int den = RelativeClosureBeforeAngleCorrection() ? m_nRelClosureT : m_nRelClosureK;
-    c.value = den;
-    c.limit = m_nRelClosureLimit;
     // A larger denominator is the smaller closure.
-    c.relation = den > m_nRelClosureLimit ? -1 : den == m_nRelClosureLimit ? 0 : 1;
-    out.push_back(c);
+    out.push_back({CClosureCheck::kRelative, static_cast<double>(den), static_cast<double>(m_nRelClosureLimit),
+                   den > m_nRelClosureLimit ? -1 : den == m_nRelClosureLimit ? 0 : 1});
   }
-  if (m_bHeight) {
-    CClosureCheck c;
-    c.kind = CClosureCheck::kHeight;
-    c.value = m_dWh;
-    c.limit = HeightClosureLimit();
-    c.relation = CompareAsPrinted(c.value, c.limit, 2);
-    out.push_back(c);
-  }
+  if (m_bHeight) printed(CClosureCheck::kHeight, m_dWh, HeightClosureLimit());
   return out;
 }
 
