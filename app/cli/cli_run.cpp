@@ -30,6 +30,7 @@
 #include "app/nav.h"
 #include "app/ui/help_view.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/program_application.h"
 #include "drawing/export_cad.h"
 #include "drawing/ui/draw_view_plug.h"
 #include "drawing/ui/table_cad_dlg.h"
@@ -815,7 +816,7 @@ int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
   static int argc = 1;
   static char name[] = "quintar";
   static char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  app_ui::ProgramApplication qapp(argc, argv);
   InitProgramResources();
   QApplication::setApplicationName(QStringLiteral("Quintar"));
   QApplication::setOrganizationName(QString::fromUtf8(table_ui::kProfileOrganisation));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -15,9 +16,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,13 +76,25 @@ void WriteBytes(const std::string& path, const std::string& bytes) { ASSERT_TRUE
 struct Launch {
   std::string stdoutFile;
   bool stdoutClosed = false;
+  // Set: every locale variable is cleared and this one (if any) is de_DE.UTF-8.
+  std::optional<std::string> germanVariable;
 };
+
+// The test's environment less any display, with only `variable` (if any) naming a
+// locale: de_DE.UTF-8, whose decimal mark is a comma.
+QProcessEnvironment WithGermanVariable(const std::string& variable) {
+  QProcessEnvironment env = cli_program::WithoutDisplay();
+  for (const QString& k : env.keys())
+    if (k == QLatin1String("LANG") || k == QLatin1String("LANGUAGE") || k.startsWith(QLatin1String("LC_"))) env.remove(k);
+  if (!variable.empty()) env.insert(QString::fromStdString(variable), QStringLiteral("de_DE.UTF-8"));
+  return env;
+}
 
 // The program in its command-line mode, with nothing that could reach a display.
 Outcome Quintar(const QStringList& args, const Launch& how = {}) {
   App();
   QProcess p;
-  p.setProcessEnvironment(cli_program::WithoutDisplay());
+  p.setProcessEnvironment(how.germanVariable ? WithGermanVariable(*how.germanVariable) : cli_program::WithoutDisplay());
   if (!how.stdoutFile.empty()) p.setStandardOutputFile(QString::fromStdString(how.stdoutFile), QIODevice::Append);
   if (how.stdoutClosed) {
     QStringList shell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), QString::fromUtf8(QUINTAR_PROGRAM)};
@@ -245,7 +260,7 @@ TEST_F(CommandLineTest, OutputThatIsTheJobIsRefused) {
       {"a workbook", Args({"--compute", job, "--table", "all", "--format", "xlsx", "--output", job}), job, {}},
       {"a table's file of all", Args({"--compute", tableJob, "--table", "all", "--format", "csv", "--output", Path("tables")}),
        tableJob, {}},
-      {"standard output into the job", one(job, "-"), job, {job, false}},
+      {"standard output into the job", one(job, "-"), job, {job, false, std::nullopt}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,7 +295,7 @@ TEST_F(CommandLineTest, TableThatNeverArrivedIsAFailure) {
   const std::string job = Job("network.qvt");
   const std::string longJob = Path("long.qvt");
   WriteBytes(longJob, LongOpenTraverse(34000));
-  const Launch full{"/dev/full", false}, closed{"", true};
+  const Launch full{"/dev/full", false, std::nullopt}, closed{"", true, std::nullopt};
   const auto table = [](const std::string& j) {
     return Args({"--compute", j, "--table", "平差成果表", "--format", "csv", "--output", "-"});
   };
@@ -672,6 +687,148 @@ TEST_F(CommandLineTest, TableEqualsTheOneTheWindowsButtonWrites) {
       EXPECT_EQ(PackageParts(a), PackageParts(b));
     else
       EXPECT_EQ(a, b);
+  }
+}
+
+// ---- a comma-decimal locale -------------------------------------------------------
+
+// Set in the copy of this test that exports from the window under a German locale:
+// the folder the exports go to.
+constexpr const char* kWindowExportsTo = "QUINTAR_TEST_WINDOW_EXPORTS_TO";
+constexpr const char* kFormats[] = {"txt", "csv", "xlsx", "odt", "dxf"};
+
+// A number written with a decimal comma: in a cell's value or an attribute
+// ("<v>3381522,416</v>", width="6,7109375", left="0,7").
+bool HasDecimalComma(const std::string& xml) {
+  static const std::regex comma(R"((<v>|=")[-+]?[0-9]+,[0-9])");
+  return std::regex_search(xml, comma);
+}
+
+// What a run wrote: a file, or the files of a folder by name.
+std::map<std::string, std::string> Written(const std::string& path) {
+  std::map<std::string, std::string> files;
+  if (!fs::is_directory(path)) {
+    files[""] = Bytes(path);
+    return files;
+  }
+  for (const auto& f : fs::directory_iterator(path)) files[f.path().filename().string()] = Bytes(f.path().string());
+  return files;
+}
+
+// The same output under the C locale and under de_DE.UTF-8: office packages part for
+// part (xlsx: every cell as written, and no decimal comma anywhere), the rest byte for
+// byte.
+void ExpectSameOutput(const std::string& format, const std::map<std::string, std::string>& c,
+                      const std::map<std::string, std::string>& german) {
+  ASSERT_FALSE(c.empty());
+  ASSERT_EQ(german.size(), c.size());
+  for (const auto& [name, bytes] : c) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(german.count(name));
+    ASSERT_FALSE(bytes.empty());
+    if (format != "xlsx" && format != "odt") {
+      EXPECT_TRUE(german.at(name) == bytes) << "the bytes differ";
+      continue;
+    }
+    const auto parts = PackageParts(bytes), germanParts = PackageParts(german.at(name));
+    EXPECT_EQ(germanParts, parts);
+    if (format == "xlsx") {
+      for (const auto& [part, xml] : germanParts) EXPECT_FALSE(HasDecimalComma(xml)) << part;
+    }
+  }
+}
+
+// The window's exports of one table in every format, as the user presses them, into
+// `folder`; the program's locale start-up has run in this process's App().
+void ExportFromTheWindow(const std::string& job, const std::string& folder) {
+  // The toolkit still shows the user's numbers; the C library writes points.
+  EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+  EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+  for (const char* format : kFormats) {
+    SCOPED_TRACE(format);
+    Window w;
+    ASSERT_TRUE(w.Open(job));
+    CTableView& v = w.View(app::kTraverseViewId);
+    w.Click(1, traverse::kNavInput);
+    v.OnCommand(table::ID_COMPUTE);
+    w.Click(1, traverse::kNavResults);
+    ASSERT_GT(v.GetRowCount(), 0);
+    PressExport(w, v, format, folder + "/results." + format);
+    for (const auto& e : w.messages.events) EXPECT_EQ(e.text, "输出到dxf文件完成。");
+  }
+}
+
+// LC_ALL, LANG or only LC_NUMERIC naming a comma-decimal locale changes nothing the
+// program writes, through the command line (every table of a traverse, every book of
+// a field-book job) and through the window's buttons (a copy of this test program
+// started under that locale), with the same exit status and messages as under C.
+TEST_F(CommandLineTest, CommaDecimalLocaleWritesWhatTheCLocaleWrites) {
+  if (const char* into = std::getenv(kWindowExportsTo)) {
+    ExportFromTheWindow(Job("closed-traverse.qvt"), into);
+    return;
+  }
+  const std::string traverseJob = Job("closed-traverse.qvt"), books = Job("field-books.qvt");
+  const struct {
+    std::string job;
+    const char* format;
+  } runs[] = {{traverseJob, "txt"}, {traverseJob, "csv"}, {traverseJob, "xlsx"}, {traverseJob, "odt"},
+              {traverseJob, "dxf"}, {books, "xlsx"},       {books, "odt"}};
+  int n = 0;
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.job + " " + r.format);
+    const bool book = std::string(r.format) == "xlsx";  // all tables in one workbook
+    auto output = [&](const std::string& variable) {
+      return Path("run" + std::to_string(n) + "-" + (variable.empty() ? "C" : variable) + (book ? ".xlsx" : ""));
+    };
+    ++n;
+    Launch c;
+    c.germanVariable = "";
+    const Outcome inC = Quintar(Args({"--compute", r.job, "--table", "all", "--format", r.format, "--output", output("")}), c);
+    ASSERT_EQ(inC.status, 0) << inC.err;
+    for (const char* variable : {"LC_ALL", "LANG", "LC_NUMERIC"}) {
+      SCOPED_TRACE(variable);
+      Launch german;
+      german.germanVariable = variable;
+      const Outcome de =
+          Quintar(Args({"--compute", r.job, "--table", "all", "--format", r.format, "--output", output(variable)}), german);
+      EXPECT_EQ(de.status, 0);
+      // The same messages, naming the run's own output.
+      std::string err = de.err;
+      for (std::size_t at; (at = err.find(output(variable))) != std::string::npos;)
+        err.replace(at, output(variable).size(), output(""));
+      EXPECT_EQ(err, inC.err);
+      ExpectSameOutput(r.format, Written(output("")), Written(output(variable)));
+    }
+  }
+
+  // The window: the results table in every format, against the command line under C.
+  std::map<std::string, std::map<std::string, std::string>> fromCommand;
+  for (const char* format : kFormats) {
+    const std::string out = Path(std::string("results-C.") + format);
+    Launch c;
+    c.germanVariable = "";
+    const Outcome r = Quintar(Args({"--compute", traverseJob, "--table", "平差成果表", "--format", format, "--output", out}), c);
+    ASSERT_EQ(r.status, 0) << r.err;
+    fromCommand[format] = Written(out);
+  }
+  for (const char* variable : {"LC_ALL", "LANG", "LC_NUMERIC"}) {
+    SCOPED_TRACE(variable);
+    const std::string folder = Path(std::string("window-") + variable);
+    ASSERT_TRUE(fs::create_directory(folder));
+    QProcess p;
+    QProcessEnvironment env = WithGermanVariable(variable);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QString::fromLatin1(kWindowExportsTo), QString::fromStdString(folder));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=CommandLineTest.CommaDecimalLocaleWritesWhatTheCLocaleWrites")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(cli_program::StatusOf(p), 0) << p.readAll().toStdString();
+    for (const char* format : kFormats) {
+      SCOPED_TRACE(format);
+      ExpectSameOutput(format, fromCommand[format], Written(folder + "/results." + format));
+    }
   }
 }
 
