@@ -32,6 +32,7 @@
 #include "platform/textfile.h"
 #include "table/ui/modal.h"
 #include "tests/app/cli_program.h"
+#include "tests/shell.h"
 #include "tools/tool_codes.h"
 
 namespace {
@@ -234,6 +235,36 @@ TEST_F(CommandLineJobs, EveryTableOfEveryExampleEndsInTime) {
     EXPECT_EQ(results[i].err.find("内部错误"), std::string::npos) << results[i].err;
   }
   for (std::size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(Bytes(jobs[i]), before[i]) << jobs[i];
+}
+
+// Every table of every example as one workbook: each number cell is the double
+// nearest to the figure it shows (openpyxl reads the cell, Python parses the text its
+// format shows), and a figure padded to its column's width is a number, not text.
+TEST_F(CommandLineJobs, EveryWorkbookCellIsTheFigureShown) {
+  if (test::Shell("/usr/bin/python3 -c 'import openpyxl; print(1)' 2>/dev/null") != "1\n")
+    GTEST_SKIP() << "python3-openpyxl not installed";
+  std::vector<QStringList> runs;
+  std::vector<std::string> books;
+  for (const auto& e : fs::directory_iterator(std::string(QUINTAR_SOURCE_DIR) + "/examples")) {
+    if (e.path().extension() != ".qvt") continue;
+    const std::string name = e.path().filename().string();
+    const std::string job = Write(name, Bytes(e.path().string()));
+    books.push_back(Path(name + ".xlsx"));
+    runs.push_back(Args({"--compute", job, "--table", "all", "--format", "xlsx", "--output", books.back()}));
+  }
+  ASSERT_GE(books.size(), 10u);
+  const std::vector<Outcome> results = RunAll(runs, Scratch());
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    SCOPED_TRACE(books[i]);
+    ASSERT_EQ(results[i].status, 0) << results[i].err;
+    EXPECT_EQ(results[i].err.find("未能输出"), std::string::npos) << results[i].err;
+    const std::string report =
+        test::Shell("/usr/bin/python3 " QUINTAR_SOURCE_DIR "/tests/table/xlsx_figures.py '" + books[i] + "' 2>&1");
+    // Only the count of numbers: no cell failed.
+    EXPECT_EQ(report.rfind("numbers ", 0), 0u) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+    EXPECT_NE(report, "numbers 0\n");
+  }
 }
 
 // Where the message port refuses, a dialog or a menu is never shown; a window that
