@@ -371,17 +371,30 @@ class QuietErrorStream {
 // last digit from that text, so rounded to 15 digits they give it back exactly. The
 // stream the writer keeps a sheet's rows in does that rounding on every <v> value;
 // reading, seeking and closing go to the writer's own temporary file underneath.
+// The streams' state is kept by the workbook's builder, not freed when the writer
+// closes them: a writer that gives up never closes some.
+class ExactValueStream;
+using ExactValueStreams = std::vector<std::unique_ptr<ExactValueStream>>;
+
 class ExactValueStream {
  public:
-  // The stream over `file` (which it then owns); null where one cannot be made.
-  static FILE* Over(FILE* file) {
-    auto* self = new ExactValueStream(file);
+  // The stream over `file` (which it then closes with itself), its state kept in
+  // `kept`; null where one cannot be made.
+  static FILE* Over(FILE* file, ExactValueStreams& kept) {
+    kept.push_back(std::unique_ptr<ExactValueStream>(new ExactValueStream(file)));
     const cookie_io_functions_t io{&ExactValueStream::Read, &ExactValueStream::Write, &ExactValueStream::Seek,
                                    &ExactValueStream::Close};
-    FILE* stream = fopencookie(self, "w+", io);
-    if (!stream) delete self;
+    FILE* stream = fopencookie(kept.back().get(), "w+", io);
+    if (!stream) kept.pop_back();
+    else kept.back()->stream_ = stream;
     return stream;
   }
+  // A stream the writer left open (it gave up) is closed with its temporary file.
+  ~ExactValueStream() {
+    if (file_ && stream_) std::fclose(stream_);
+  }
+  ExactValueStream(const ExactValueStream&) = delete;
+  ExactValueStream& operator=(const ExactValueStream&) = delete;
 
  private:
   explicit ExactValueStream(FILE* file) : file_(file) {}
@@ -406,8 +419,9 @@ class ExactValueStream {
   static int Close(void* cookie) {
     auto* self = static_cast<ExactValueStream*>(cookie);
     const bool put = self->Put(self->pending_);
+    self->pending_.clear();
     const bool closed = std::fclose(self->file_) == 0;
-    delete self;
+    self->file_ = nullptr;
     return put && closed ? 0 : EOF;
   }
 
@@ -458,6 +472,7 @@ class ExactValueStream {
   }
 
   FILE* file_;
+  FILE* stream_ = nullptr;
   std::string pending_;
 };
 
@@ -468,11 +483,11 @@ class ExactValueStream {
 // cells stand in the file (row by row, left to right): the order the workbook numbers
 // them in.
 lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s, const std::string& name, std::vector<int>& used,
-                     CellAt* failed) {
+                     ExactValueStreams& streams, CellAt* failed) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
   if (!ws) return LXW_ERROR_SHEETNAME_ALREADY_USED;
   if (ws->optimize_tmpfile) {
-    if (FILE* exact = ExactValueStream::Over(ws->optimize_tmpfile)) {
+    if (FILE* exact = ExactValueStream::Over(ws->optimize_tmpfile, streams)) {
       if (ws->file == ws->optimize_tmpfile) ws->file = exact;
       ws->optimize_tmpfile = exact;
     }
@@ -637,12 +652,14 @@ bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, std::span
       worksheet_set_row(ws, 1, LXW_DEF_ROW_HEIGHT, nullptr);  // row 0 goes out now: its formats are numbered first
     }
   CellAt failed;
+  // Goes with the packing, which may outlive this call.
+  auto streams = std::make_shared<ExactValueStreams>();
   {
     platform::CProgressWindow part(0.3, 0.8);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
       const XlsxSheet& s = sheets[i];
       const std::string& name = i < names.size() ? names[i] : s.name;
-      if (e != LXW_NO_ERROR || (e = WriteSheet(wb, formats, s, name, book.formats, &failed)) != LXW_NO_ERROR) break;
+      if (e != LXW_NO_ERROR || (e = WriteSheet(wb, formats, s, name, book.formats, *streams, &failed)) != LXW_NO_ERROR) break;
       book.names.push_back(name);
       cells += s.rows.size() * static_cast<std::size_t>(std::max(s.cols, 1));
     }
@@ -669,7 +686,7 @@ bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, std::span
   platform::CProgressWindow part(0.8, 1.0);
   // About 0.3 µs a cell to pack and 0.1 µs to read back, as measured on a large job.
   const bool finished = platform::RunBeside(
-      [closing, wb] {
+      [closing, wb, streams] {
         errno = 0;
         closing->closed = workbook_close(wb);
         closing->err = errno;
