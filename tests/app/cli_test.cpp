@@ -418,8 +418,11 @@ TEST_F(CommandLineTest, TableOnStandardOutputIsTheFileInUtf8) {
   }
 }
 
-// An output that exists is replaced whole (the text table is not added to it), keeps
-// its permission bits, and through a symbolic link the file it names is replaced.
+std::map<std::string, std::string> PackageParts(const std::string& bytes);
+
+// An output that exists is replaced whole (the text table is not added to it, a
+// workbook keeps no sheet it held), keeps its permission bits, and through a symbolic
+// link the file it names is replaced.
 TEST_F(CommandLineTest, OutputFileIsReplacedInPlace) {
   const std::string job = Job("network.qvt");
   const std::string real = Path("real.txt"), link = Path("link.txt");
@@ -435,6 +438,15 @@ TEST_F(CommandLineTest, OutputFileIsReplacedInPlace) {
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   }
+  // A workbook holding a sheet of its own comes back holding the table only.
+  const std::string book = Path("book.xlsx");
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "JINGDU", "--format", "xlsx", "--output", book})).status, 0);
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "KZD", "--format", "xlsx", "--output", book})).status, 0);
+  const std::map<std::string, std::string> parts = PackageParts(Bytes(book));
+  ASSERT_TRUE(parts.count("xl/workbook.xml"));
+  EXPECT_NE(parts.at("xl/workbook.xml").find("控制点成果表"), std::string::npos);
+  EXPECT_EQ(parts.at("xl/workbook.xml").find("精度评定"), std::string::npos);
+  EXPECT_EQ(parts.count("xl/worksheets/sheet2.xml"), 0u);
   const std::string once = Path("once.txt");
   ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "KZD", "--format", "txt", "--output", once})).status, 0);
   const std::string first = Bytes(once);
@@ -701,6 +713,8 @@ TEST_F(CommandLineTest, MessagesStayShortAndInUtf8) {
   std::string blunder = Bytes(Example("closed-traverse.qvt"));
   blunder.replace(blunder.find("D2,262 22 07.2,"), 15, std::string(1000, 'P') + ",262 22 37.2,");
   WriteBytes(Path("blunder.qvt"), blunder);
+  // A plane table long enough for Word's question, whose text has line ends of its own.
+  WriteBytes(Path("long.qvt"), LongOpenTraverse(10500));
   const std::string network = Job("network.qvt");
   const struct {
     const char* what;
@@ -714,6 +728,8 @@ TEST_F(CommandLineTest, MessagesStayShortAndInUtf8) {
       {"a long job path", Args({"--compute", longPath, "--list-tables"}), 1, "…" + std::string(52, 'd') + "/job.qvt”"},
       {"a long point name in a note", Args({"--compute", Path("blunder.qvt"), "--table", "KZD", "--format", "csv", "--output", "-"}),
        0, "注意：" + std::string(40, 'P') + "… 角度(D1→D3)的标准化残差"},
+      {"the long Word question", Args({"--compute", Path("long.qvt"), "--table", "PMJSH", "--format", "odt", "--output", Path("long.odt")}),
+       0, "问题：当前表格内容较多，输出缓慢，\n\n建议直接在软件中打印或输出到EXCEL！\n\n是否继续输出？\n（命令行方式不询问，回答“是”）\n"},
       {"a GBK file name", Args({"--list-tables"}), 1, "/\\xB2\\xE2\\xCA\\xD4.qvt”", true},
   };
   for (const auto& c : cases) {
