@@ -231,39 +231,12 @@ std::vector<std::string> UniqueTableFileStems(const std::vector<std::string>& ta
   return stems;
 }
 
-namespace {
-
 // A path is quoted whole up to this many characters, then by its beginning and its
 // end (the file's own name).
-constexpr std::size_t kPathChars = 80, kPathHead = 20;
-
-std::string ShortenedPath(std::string_view path) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < path.size(); i += platform::Utf8CharLen(path, i)) starts.push_back(i);
-  if (starts.size() <= kPathChars) return std::string(path);
-  const std::size_t tail = starts[starts.size() - (kPathChars - kPathHead)];
-  return std::string(path.substr(0, starts[kPathHead])) + "…" + std::string(path.substr(tail));
-}
-
-}  // namespace
+constexpr std::size_t kPathChars = 80;
 
 std::string ForTerminal(const std::string& message) {
-  // Quoted texts but paths shortened by the house rule; paths here.
-  const std::string shortened = platform::ShortenQuotes(message);
-  static const std::string open = "“", close = "”";
-  std::string text;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t a = shortened.find(open, at);
-    const std::size_t b = a == std::string::npos ? a : shortened.find(close, a + open.size());
-    if (b == std::string::npos) break;
-    text.append(shortened, at, a + open.size() - at);
-    text += ShortenedPath(std::string_view(shortened).substr(a + open.size(), b - a - open.size()));
-    text += close;
-    at = b + close.size();
-  }
-  text.append(shortened, at, std::string::npos);
-
+  const std::string text = platform::ShortenQuotes(message, 40, kPathChars);
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
