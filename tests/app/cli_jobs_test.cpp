@@ -202,8 +202,10 @@ TEST_F(CommandLineJobs, ToolThatWouldOpenItsSettingsStopsWithItsMessage) {
   }
 }
 
-// Every table of every example job, one run each, and all of them at once: each run
-// ends in time with 0 or 1, no window was opened, and the job is as it was.
+// Every table of every example job, one run each, and all of them at once; the books
+// and tools also through the CAD button, which the field books do not have (the
+// command must reach no button of theirs): each run ends in time with 0 or 1, no
+// window or dialog was opened, and the job is as it was.
 TEST_F(CommandLineJobs, EveryTableOfEveryExampleEndsInTime) {
   std::vector<std::string> tables = {"all", "DX", "SHPJ", "SHZH", "WYZHL"};
   for (const tools::ToolInfo& t : tools::kToolTable) tables.emplace_back(t.code);
@@ -216,13 +218,21 @@ TEST_F(CommandLineJobs, EveryTableOfEveryExampleEndsInTime) {
     const QStringList list = Args({"--compute", job, "--list-tables"});
     const Outcome listed = RunOne(list, Scratch());
     ASSERT_TRUE(listed.status == 0 || listed.status == 1) << name << listed.err;
-    std::vector<std::string> names = tables;
-    for (std::size_t at = 0, nl; (nl = listed.out.find('\n', at)) != std::string::npos; at = nl + 1)
-      names.push_back(listed.out.substr(at, listed.out.find('\t', at) - at));
+    std::vector<std::string> names = tables, cad = {"all"};
+    for (std::size_t at = 0, nl; (nl = listed.out.find('\n', at)) != std::string::npos; at = nl + 1) {
+      const std::size_t tab = listed.out.find('\t', at);
+      names.push_back(listed.out.substr(at, tab - at));
+      const std::string code = listed.out.substr(tab + 1, listed.out.find_first_of("\t\n", tab + 1) - tab - 1);
+      if (std::find(tables.begin(), tables.end(), code) != tables.end()) cad.push_back(code);
+    }
     for (const std::string& t : names) {
       const std::string out = t == "all" ? Path(name + "-all") : "-";
       runs.push_back(Args({"--compute", job, "--table", t, "--format", "csv", "--output", out}));
       what.push_back(name + " " + t);
+    }
+    for (const std::string& t : cad) {
+      runs.push_back(Args({"--compute", job, "--table", t, "--format", "dxf", "--output", Path(name + "-" + t + ".dxf")}));
+      what.push_back(name + " " + t + " dxf");
     }
     jobs.push_back(job);
     before.push_back(Bytes(job));
@@ -233,6 +243,7 @@ TEST_F(CommandLineJobs, EveryTableOfEveryExampleEndsInTime) {
     SCOPED_TRACE(what[i]);
     EXPECT_TRUE(results[i].status == 0 || results[i].status == 1) << results[i].status << "\n" << results[i].err;
     EXPECT_EQ(results[i].err.find("内部错误"), std::string::npos) << results[i].err;
+    EXPECT_EQ(results[i].err.find("对话框"), std::string::npos) << results[i].err;
   }
   for (std::size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(Bytes(jobs[i]), before[i]) << jobs[i];
 }
