@@ -161,7 +161,7 @@ TEST_F(ViewWidgetTest, SchemeDialogMirrorsTheFormModel) {
   qobject_cast<QLineEdit*>(dlg.Control(traverse::kCtlDistB))->setText("0");
   EXPECT_FALSE(dlg.TryAccept());
   ASSERT_EQ(messages.Texts().size(), 1u);
-  EXPECT_EQ(messages.Texts()[0], "测距中误差应大于0\r\n");
+  EXPECT_EQ(messages.Texts()[0], "测距中误差应不小于0.001mm\r\n");
   qobject_cast<QLineEdit*>(dlg.Control(traverse::kCtlDistB))->setText("2");
   EXPECT_TRUE(dlg.TryAccept());
   EXPECT_DOUBLE_EQ(dlg.Form().values.m_dDistB, 2.0);
