@@ -41,7 +41,8 @@ std::string CAuxSetForm::Meridian1Caption() const {
   return page == kPageZoneChange ? "换带前：中央子午线经度(DMS)" : "中央子午线经度(DMS)";
 }
 
-std::string CAuxSetForm::Validate() const {
+std::string CAuxSetForm::Validate(int* control) const {
+  if (control) *control = 0;
   if (!survey::kEllipsoidARange.Holds(ellipsoidA)) return platform::RangeMessage(survey::kEllipsoidARange);
   if (!survey::kEllipsoidInvFRange.Holds(ellipsoidInvF)) return platform::RangeMessage(survey::kEllipsoidInvFRange);
   if (!kCentreLatitudeRange.Holds(centreLatitude)) return platform::RangeMessage(kCentreLatitudeRange);
@@ -61,7 +62,10 @@ std::string CAuxSetForm::Validate() const {
       {1106, sevenParams[5], kSevenParamRanges[5]}, {1107, sevenParams[6], kSevenParamRanges[6]},
   };
   for (const auto& f : ranged)
-    if (Enabled(f.id) && !f.range.Holds(f.value)) return platform::RangeMessage(f.range);
+    if (Enabled(f.id) && !f.range.Holds(f.value)) {
+      if (control) *control = f.id;
+      return platform::RangeMessage(f.range);
+    }
   // A d.mmss figure with 60 minutes or seconds is a typo or decimal degrees.
   const struct {
     int id;

@@ -72,8 +72,9 @@ struct CAuxSetForm {
   bool Enabled(int controlId) const;
   // The caption of the first meridian (page 12 says "before the zone change").
   std::string Meridian1Caption() const;
-  // "" when OK may close the dialog, else the message that keeps it open.
-  std::string Validate() const;
+  // "" when OK may close the dialog, else the message that keeps it open; the field
+  // refused goes to *control when there is one (else 0).
+  std::string Validate(int* control = nullptr) const;
 
   bool operator==(const CAuxSetForm&) const = default;
 
