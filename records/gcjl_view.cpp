@@ -505,8 +505,8 @@ void CGcJlView::OnProjectSettings() {
   v.m_dRefractionEdit = m_dx.m_dRefraction;
   v.m_bVerticalFrom90Check = m_dx.m_bVerticalFrom90 != 0;
   if (m_strCurrentKey == "DX") {
-    v.m_dEdmConstantMm = m_dx.m_dEdmConstant * 1000;
-    v.m_dEdmScalePpm = m_dx.m_dEdmScale * 1000000;
+    v.m_dEdmConstantMm = m_dx.m_dEdmConstant * records::kMmPerMetre;
+    v.m_dEdmScalePpm = m_dx.m_dEdmScale * records::kPpmPerRatio;
     v.m_nSetsEdit = m_dx.m_nSets;
     v.m_nRowsEdit = m_dx.m_nTableRows;
     v.m_nLinesAboveSel = m_dx.m_nLinesAbove;
@@ -569,8 +569,8 @@ void CGcJlView::ApplyDialog(const records::CShbSetForm& form, const records::CSh
     m_dx.m_dRefraction = v.m_dRefractionEdit;
     // Shown in mm and ppm: converted back only when changed, so that OK alone does
     // not move the stored constants by a rounding.
-    if (v.m_dEdmConstantMm != shown.m_dEdmConstantMm) m_dx.m_dEdmConstant = v.m_dEdmConstantMm / 1000;
-    if (v.m_dEdmScalePpm != shown.m_dEdmScalePpm) m_dx.m_dEdmScale = v.m_dEdmScalePpm / 1000000;
+    if (v.m_dEdmConstantMm != shown.m_dEdmConstantMm) m_dx.m_dEdmConstant = v.m_dEdmConstantMm / records::kMmPerMetre;
+    if (v.m_dEdmScalePpm != shown.m_dEdmScalePpm) m_dx.m_dEdmScale = v.m_dEdmScalePpm / records::kPpmPerRatio;
     ApplySetsAndRows(m_dx, v.m_nSetsEdit, v.m_nRowsEdit);
     m_dx.m_nLinesAbove = v.m_nLinesAboveSel;
     m_dx.m_nLinesBelow = v.m_nLinesBelowSel;

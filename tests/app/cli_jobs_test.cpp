@@ -508,4 +508,72 @@ TEST_F(CommandLineJobs, OverlongCellRefusesTheJobInAShortMessage) {
   }
 }
 
+// ---- ranges ---------------------------------------------------------------------------
+
+// The line of `key` set to `value`.
+void SetKey(std::string& text, const std::string& key, const std::string& value) {
+  const std::size_t at = text.find("\n" + key + ":");
+  ASSERT_NE(at, std::string::npos) << key;
+  const std::size_t end = text.find_first_of("\r\n", at + 1);
+  text.replace(at + 1, end - at - 1, key + ":" + value);
+}
+
+// A figure at an end of its range computes as in the window; one beyond refuses the
+// job (a setting the reader would replace) or the computation (a cell), naming the
+// field and the range, and writes nothing.
+TEST_F(CommandLineJobs, FiguresAtTheirRangeEndsComputeAndBeyondAreRefused) {
+  const std::string xRow = "K1,3375600.000,";
+  auto x = [&](const char* v) {
+    return EditJob(Example("survey-tools.qvt"), [&](std::string& t) { t.replace(t.find(xRow), xRow.size(), "K1," + std::string(v) + ","); });
+  };
+  auto with = [](const char* example, std::vector<std::pair<std::string, std::string>> keys) {
+    return EditJob(Example(example), [&](std::string& t) {
+      for (const auto& [k, v] : keys) SetKey(t, k, v);
+    });
+  };
+  const struct {
+    const char* what;
+    std::string job;
+    const char* table;
+    int status;
+    const char* errHas;  // "" nothing said
+  } cases[] = {
+      {"smallest side error", with("closed-traverse.qvt", {{"测距A值", "0.001000"}, {"测距B值", "0.000000"}}), "平差成果表", 0, ""},
+      {"largest limits", with("closed-traverse.qvt", {{"测角中误差", "1000.000000"}, {"高程闭合差限差", "1000.000000"}}),
+       "平差成果表", 0, ""},
+      {"side error above", with("closed-traverse.qvt", {{"测距A值", "1000.5"}}), "平差成果表", 1,
+       "计算方案中的“测距A值”超出范围（1000.5），应介于 0 和 1000 之间，已改用5。"},
+      {"angle error below", with("closed-traverse.qvt", {{"测角中误差", "0.0001"}}), "平差成果表", 1,
+       "计算方案中的“测角中误差”超出范围（0.0001），应介于 0.001 和 1000 之间，已改用5。"},
+      {"EDM constants at their ends", with("field-books.qvt", {{"测距加常数", "-1.000000"}, {"测距乘常数", "0.001000000"}}),
+       "WYZHL", 0, ""},
+      {"EDM constant of 1e13 mm", with("field-books.qvt", {{"测距加常数", "10000000000.000000"}}), "WYZHL", 1,
+       "导线记录中的“测距加常数”超出范围（10000000000.000000），应介于 -1 和 1 之间，已改用0。"},
+      {"staff constant at its end", with("field-books.qvt", {{"基辅差", "1000000.000000"}}), "WYZHL", 0, ""},
+      {"staff constant of 1e10", with("field-books.qvt", {{"基辅差", "10000000000.000000"}}), "WYZHL", 1,
+       "水准记录中的“基辅差”超出范围（10000000000.000000），应介于 -1000000 和 1000000 之间，已改用301550。"},
+      {"tool X at its end", x("100000000"), "平面坐标正算", 0, ""},
+      {"tool X beyond", x("100000000.5"), "平面坐标正算", 1,
+       "第1行的起点X数值过大（100000000.5），应介于 -100000000 和 100000000 之间，无法计算。"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string job = Write("range" + std::to_string(++n) + ".qvt", c.job);
+    const std::string out = Path("range" + std::to_string(n) + ".csv");
+    const Outcome r = RunOne(Args({"--compute", job, "--table", c.table, "--format", "csv", "--output", out}), Scratch());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.errHas) {
+      EXPECT_TRUE(Has(r.err, c.errHas)) << r.err;
+    } else {
+      EXPECT_FALSE(Has(r.err, "超出范围") || Has(r.err, "数值过大")) << r.err;
+    }
+    EXPECT_EQ(fs::exists(out), c.status == 0) << r.err;
+    if (c.status == 0) {
+      EXPECT_GT(fs::file_size(out), 100u);
+    }
+    EXPECT_EQ(Bytes(job), c.job);
+  }
+}
+
 }  // namespace
