@@ -204,14 +204,15 @@ for d in usr var etc; do
   mount -t overlay overlay -o "lowerdir=/$d,upperdir=$scratch/$d.up,workdir=$scratch/$d.work" "/$d"
 done
 bash "$src/scripts/install.sh" "$deb" >"$scratch/first.log" 2>&1 || { cat "$scratch/first.log"; exit 1; }
-dpkg --verify quintar || { echo "verify after the first install"; exit 1; }
+# dpkg --verify reports on standard output; its status says nothing of what it found.
+[ -z "$(dpkg --verify quintar)" ] || { echo "dpkg --verify after the first install: $(dpkg --verify quintar)"; exit 1; }
 # An installed program changed since, and one of its pages gone.
 printf 'x' >>/usr/bin/quintar
 rm /usr/share/man/zh_CN/man1/quintar.1.gz
 [ -n "$(dpkg --verify quintar)" ] || { echo "dpkg --verify did not see the change"; exit 1; }
 bash "$src/scripts/install.sh" "$deb" >"$scratch/again.log" 2>&1 || { cat "$scratch/again.log"; exit 1; }
 if grep -q 'already the newest version' "$scratch/again.log"; then cat "$scratch/again.log"; exit 1; fi
-changed=$(dpkg --verify quintar) || true
+changed=$(dpkg --verify quintar)
 [ -z "$changed" ] || { echo "dpkg --verify after installing again: $changed"; exit 1; }
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/quintar | cmp -s - /usr/bin/quintar ||
   { echo "the installed program is not the package's"; exit 1; }
