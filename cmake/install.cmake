@@ -20,8 +20,10 @@ set(QUINTAR_INSTALL_RES ${CMAKE_SOURCE_DIR}/res/install)
 install(FILES ${QUINTAR_INSTALL_RES}/copyright DESTINATION ${QUINTAR_DOC_DIR})
 # The help pages registered with the system's documentation index.
 install(FILES ${QUINTAR_INSTALL_RES}/quintar.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME quintar)
+# The manual page is English in man1, which every locale falls back to, and Chinese
+# where man looks under a Chinese locale.
 set(QUINTAR_GZ_DOCS)
-foreach(doc changelog quintar.1)
+foreach(doc changelog quintar.1 quintar.zh_CN.1)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${doc}.gz
     COMMAND gzip -9n -c ${QUINTAR_INSTALL_RES}/${doc} > ${CMAKE_BINARY_DIR}/${doc}.gz
     DEPENDS ${QUINTAR_INSTALL_RES}/${doc} VERBATIM)
@@ -31,6 +33,8 @@ add_custom_target(quintar_docs DEPENDS ${QUINTAR_GZ_DOCS})
 add_dependencies(quintar quintar_docs)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${QUINTAR_DOC_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/quintar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/quintar.zh_CN.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1
+        RENAME quintar.1.gz)
 
 # A release binary is stripped as Debian strips it: no symbols, and none of the
 # compiler's comment and note sections.
@@ -59,8 +63,21 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quintar)
 set(CPACK_PACKAGE_VENDOR "Norvale软件")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "导线与高程网平差计算（中文界面）")
-set(CPACK_PACKAGE_DESCRIPTION "导线、高程网的概算与严密平差，导线、水平角、水准外业记录手簿，\n24种常用测量计算。成果表格可打印，可输出为文本、CSV、EXCEL(.xlsx)、\nWORD(.odt)和CAD(DXF)文件，也可在命令行中计算输出（quintar --help）。")
+# Debian's descriptions are English; that the interface is Chinese is said in them.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "traverse and levelling network adjustment (Chinese interface)")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Quintar reduces and adjusts traverses and height networks for surveyors:
+approximate and rigorous adjustment with precision estimates, error ellipses,
+tests of the observations and blunder search; field books for traverse,
+horizontal angle and levelling observations; and 24 common survey
+computations (Gauss projection, coordinate transformation, intersection,
+area, detail survey and more).
+
+The result tables are paged and printable, and are exported as text, CSV,
+spreadsheet (.xlsx), document (.odt) and DXF drawing files. Jobs can also be
+computed from the command line without a display (quintar --help).
+
+The user interface is in Chinese; job files (.qvt) are GBK-encoded text.]=])
 set(CPACK_PACKAGE_CONTACT "Quintar <support@quintar.example.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quintar.example.com/")
