@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "app/ui/icons.h"
+#include "platform/gbk.h"
 #include "platform/ports.h"
 #include "table/ui/qt_ports.h"
 #include "table/ui/ui_scale.h"
@@ -180,7 +181,7 @@ void CTree::keyPressEvent(QKeyEvent* event) {
   walking_ = false;
   if (!refused.empty() && currentItem()) {
     unopened_ = currentIndex();
-    platform::Messages().ShowNote(table_ui::S(currentItem()->text(0)) + "：按Enter打开“" + refused + "”");
+    platform::Messages().ShowNote(platform::Shortened(table_ui::S(currentItem()->text(0))) + "：按Enter打开“" + refused + "”");
   } else if (currentIndex() != before) {
     unopened_ = QPersistentModelIndex();
   }
