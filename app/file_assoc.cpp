@@ -29,7 +29,10 @@ std::string ReadText(const std::string& path) {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
+  // A file that already says this keeps its time, by which the desktop's caches
+  // are seen to be current.
   std::error_code ec;
+  if (fs::exists(path, ec) && ReadText(path) == text) return true;
   fs::create_directories(fs::path(path).parent_path(), ec);
   return platform::WriteFileAtomic(path, text);
 }
@@ -73,6 +76,15 @@ bool CanWriteFile(const fs::path& file) {
     if (dir == dir.root_path()) break;
   }
   return false;
+}
+
+// Whether a cache the desktop reads in place of a file predates it (or is missing).
+bool CacheOlderThan(const fs::path& cache, const fs::path& file) {
+  std::error_code ec;
+  const auto fileTime = fs::last_write_time(file, ec);
+  if (ec) return false;
+  const auto cacheTime = fs::last_write_time(cache, ec);
+  return ec || cacheTime < fileTime;
 }
 
 constexpr const char* kSettings = "settings";
@@ -248,20 +260,44 @@ bool XdgFileAssociation::SetDefault() {
   return WriteText(MimeAppsFile(), text);
 }
 
+std::string XdgFileAssociation::ApplicationsDir() const { return data_ + "/applications"; }
+std::string XdgFileAssociation::MimeDir() const { return data_ + "/mime"; }
+
+void XdgFileAssociation::RefreshDatabases(bool applications, bool mime) const {
+  // A missing tool is no fault: the desktop then reads the files themselves.
+  platform::IDesktop& desktop = *platform::Desktop().desktop;
+  if (applications) desktop.RunTool("update-desktop-database", {ApplicationsDir()});
+  if (mime) desktop.RunTool("update-mime-database", {MimeDir()});
+}
+
+void XdgFileAssociation::RefreshStaleDatabases() const {
+  // "Open with" lists come from these caches, not from the entries.
+  RefreshDatabases(CacheOlderThan(ApplicationsDir() + "/mimeinfo.cache", DesktopFile()),
+                   CacheOlderThan(MimeDir() + "/mime.cache", MimeFile()));
+}
+
 bool XdgFileAssociation::RegisterFileTypes() {
   if (IsInstalled()) {
     std::error_code ec;
-    if (ReadText(DesktopFile()) == OldOwnDesktopEntry(program_)) fs::remove(DesktopFile(), ec);
-    if (ReadText(MimeFile()) == OldOwnMime()) fs::remove(MimeFile(), ec);
+    const bool entryGone = ReadText(DesktopFile()) == OldOwnDesktopEntry(program_) && fs::remove(DesktopFile(), ec);
+    const bool mimeGone = ReadText(MimeFile()) == OldOwnMime() && fs::remove(MimeFile(), ec);
+    RefreshDatabases(entryGone, mimeGone);
     return true;
   }
-  if (!WriteOwnFiles()) return false;
+  const bool written = WriteOwnFiles();
+  RefreshStaleDatabases();
+  if (!written) return false;
   std::string current = DefaultApp();
   if (current.empty() || current == kDesktopEntry) return SetDefault();
   return true;
 }
 
-bool XdgFileAssociation::Repair() { return (IsInstalled() || WriteOwnFiles()) && SetDefault(); }
+bool XdgFileAssociation::Repair() {
+  if (IsInstalled()) return SetDefault();
+  const bool written = WriteOwnFiles();
+  RefreshStaleDatabases();
+  return written && SetDefault();
+}
 
 bool XdgFileAssociation::CanRepair() {
   if (IsInstalled()) return CanWriteFile(MimeAppsFile());

@@ -21,8 +21,9 @@ class IFileAssociation {
   virtual bool IsAssociated() = 0;
   // The per-user registration of a program that no package registered; writes the
   // MIME type and the desktop entry and claims the default only when no program (or
-  // this one) holds it, so another program's choice is not overridden. An installed
-  // program writes nothing. True when nothing failed.
+  // this one) holds it, so another program's choice is not overridden, and refreshes
+  // the user's desktop and MIME databases that do not yet know what it wrote. An
+  // installed program writes nothing. True when nothing failed.
   virtual bool RegisterFileTypes() = 0;
   // Makes this program the default for ".qvt" (the repair).
   virtual bool Repair() = 0;
@@ -56,7 +57,7 @@ class XdgFileAssociation final : public IFileAssociation {
   std::string StateKey() override;
 
   // Whether an installed desktop entry and MIME type on the data dirs run this
-  // program: then no per-user registration is written.
+  // program: then no per-user registration is written and no database refreshed.
   bool IsInstalled() const;
 
   std::string MimeFile() const;
@@ -69,6 +70,13 @@ class XdgFileAssociation final : public IFileAssociation {
  private:
   bool WriteOwnFiles();
   bool SetDefault();
+  std::string ApplicationsDir() const;
+  std::string MimeDir() const;
+  // Runs update-desktop-database and update-mime-database on the user's folders
+  // through the desktop port.
+  void RefreshDatabases(bool applications, bool mime) const;
+  // The same for the caches that predate the entry or MIME type written here.
+  void RefreshStaleDatabases() const;
   std::string OwnDesktopEntry() const;
   std::string program_;
   PackagedFiles packaged_;

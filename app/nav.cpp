@@ -1,7 +1,9 @@
 #include "app/nav.h"
 
 #include "app/doc.h"
+#include "app/help_topics.h"
 #include "platform/gbk.h"
+#include "platform/ports.h"
 
 namespace app {
 
@@ -144,7 +146,11 @@ void CLTView::OnNavSelect(int section, int code) {
     case 3: {
       const NavItem* it = SelectedItem(3);
       if (!it || !it->children.empty() || !targets_.help) return;
-      targets_.help->ShowHelpTopic(HelpTopicOf(it->text));
+      const std::string topic = HelpTopicOf(it->text);
+      // The web site opens in the browser's window, which the arrow keys passing by
+      // must not bring up, as they bring up no dialog.
+      if (HelpPageFor(topic) == kHelpWebsite && !platform::Messages().MayOpenDialog("官方网站")) return;
+      targets_.help->ShowHelpTopic(topic);
       return;
     }
     default: return;

@@ -151,9 +151,40 @@ std::string InsecureRedirectMessage(const std::string& url) {
          "\r\n升级只从https://的升级服务器进行，请联系软件作者。";
 }
 
+namespace {
+
+// A path as a shell command line takes it: bare when nothing in it is special,
+// else in single quotes (a name like "quintar(1).deb" included).
+std::string ShellWord(const std::string& path) {
+  const bool bare = !path.empty() && std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return c >= 0x80 || std::isalnum(c) || std::string_view("/._+-,:@%=").find(char(c)) != std::string_view::npos;
+  });
+  if (bare) return path;
+  std::string out = "'";
+  for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool IsDebianPackage(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".deb";
+}
+
+}  // namespace
+
 std::string DownloadSavedMessage(const std::string& path) {
-  return "升级文件已下载并通过校验，保存在：\r\n" + path +
-         "\r\n本软件不会自动安装。请保存工作、退出本软件后运行该文件完成升级。";
+  std::string msg = "升级文件已下载并通过校验，保存在：\r\n" + path + "\r\n本软件不会自动安装。请保存工作、退出本软件后";
+  if (!IsDebianPackage(path)) return msg + "安装该文件完成升级。";
+  return msg + "在终端中执行\r\nsudo apt install " + ShellWord(path) +
+         "\r\n或用软件安装程序打开该文件完成升级。";
+}
+
+std::string VersionInfoTooLargeMessage(const std::string& url) {
+  return "检测更新失败：服务器发来的内容大于版本信息文件的上限" + std::to_string(kMaxVersionInfoBytes) +
+         "字节，未读取，服务器发来的不是版本信息文件：\r\n" + url +
+         "\r\n请检查配置中的升级地址（settings/UpdateUrl），仍然如此时请联系软件作者。";
 }
 
 }  // namespace app

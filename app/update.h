@@ -73,8 +73,12 @@ std::string InsecureAddressMessage(const std::string& url);
 std::string UntrustedCertificateMessage(const std::string& url, const std::string& fault);
 // The message when the server sent a request on to url, which is not https.
 std::string InsecureRedirectMessage(const std::string& url);
-// The message after a verified download saved at path.
+// The message after a verified download saved at path: how to install it (a Debian
+// package with the package manager or the software installer).
 std::string DownloadSavedMessage(const std::string& path);
+// The message when the server at url sent more than kMaxVersionInfoBytes where the
+// version document should be.
+std::string VersionInfoTooLargeMessage(const std::string& url);
 
 // The dialog's fixed texts.
 inline constexpr const char* kMsgCheckFirst = "请检测新版本";

@@ -34,5 +34,9 @@ Answer NotesForMessages::AskYesNoCancel(const std::string& text) { return Previo
 void NotesForMessages::Beep() { Previous().Beep(); }
 void NotesForMessages::SetWaitCursor(bool on) { Previous().SetWaitCursor(on); }
 void NotesForMessages::ShowNote(const std::string& line) { Previous().ShowNote(line); }
+bool NotesForMessages::MayOpenDialog(const std::string& caption) {
+  if (refused_.empty()) refused_ = caption;
+  return false;
+}
 
 }  // namespace platform

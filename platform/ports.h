@@ -41,7 +41,9 @@ IMessagePort* SetMessagePort(IMessagePort* port);
 // While it lives, a message that needs no answer becomes a note in the message
 // pane instead of a box: for what the user only passes by (walking the navigation
 // tree with the arrow keys computes each result table it reaches). Questions are
-// still asked. Scopes nest; each gives back the port it found.
+// still asked; a dialog is not opened (the caller goes on as after 取消) and its
+// caption is kept, so that the walker can offer to open it on purpose. Scopes nest;
+// each gives back the port it found.
 class NotesForMessages final : public IMessagePort {
  public:
   NotesForMessages();
@@ -55,9 +57,14 @@ class NotesForMessages final : public IMessagePort {
   void Beep() override;
   void SetWaitCursor(bool on) override;
   void ShowNote(const std::string& line) override;
+  bool MayOpenDialog(const std::string& caption) override;
+
+  // The caption of the first dialog refused in this scope; "" when none.
+  const std::string& RefusedDialog() const { return refused_; }
 
  private:
   IMessagePort* previous_;
+  std::string refused_;
   IMessagePort& Previous();
 };
 

@@ -51,6 +51,10 @@ class IDesktop {
   virtual ~IDesktop() = default;
   // Opens a file or address with the desktop's program; false when that failed.
   virtual bool OpenWithDesktop(const std::string& pathOrUrl) = 0;
+  // Starts one of the desktop's tools, found on PATH, with these arguments (never
+  // through a shell) and does not wait for it; false when it is not there or did not
+  // start. Where nothing may run (the command line) nothing does.
+  virtual bool RunTool(const std::string& /*tool*/, const std::vector<std::string>& /*args*/) { return false; }
 };
 
 struct Services {
@@ -108,7 +112,14 @@ class ScriptedFileChooser final : public IFileChooser {
 class RecordingDesktop final : public IDesktop {
  public:
   bool OpenWithDesktop(const std::string& p) override { opened.push_back(p); return result; }
+  bool RunTool(const std::string& tool, const std::vector<std::string>& args) override {
+    std::vector<std::string> call{tool};
+    call.insert(call.end(), args.begin(), args.end());
+    ran.push_back(std::move(call));
+    return result;
+  }
   std::vector<std::string> opened;
+  std::vector<std::vector<std::string>> ran;  // each tool with its arguments
   bool result = true;
 };
 

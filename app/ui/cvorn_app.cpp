@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "app/ui/main_frame.h"
@@ -37,14 +36,9 @@ bool CvornApp::InitInstance(const QStringList& args, const Options& options) {
   if (options.fileTypes) {
     // A program run from its build folder registers itself at every start, so the
     // entry follows it when it moves; an installed one leaves that to its package.
-    auto* xdg = new app::XdgFileAssociation(table_ui::S(QCoreApplication::applicationFilePath()), PackagedFiles());
-    assoc_.reset(xdg);
-    const bool hadMime = QFileInfo::exists(table_ui::Q(xdg->MimeFile()));
-    if (assoc_->RegisterFileTypes() && (hadMime || QFileInfo::exists(table_ui::Q(xdg->MimeFile())))) {
-      QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-      QString mimeDir = QFileInfo(table_ui::Q(xdg->MimeFile())).absolutePath() + QStringLiteral("/..");
-      if (!update.isEmpty()) QProcess::startDetached(update, {QDir::cleanPath(mimeDir)});
-    }
+    assoc_ = std::make_unique<app::XdgFileAssociation>(table_ui::S(QCoreApplication::applicationFilePath()),
+                                                       PackagedFiles());
+    assoc_->RegisterFileTypes();
   }
 
   // The command line: the first argument that is not a switch names the job.

@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "app/ui/icons.h"
+#include "platform/gbk.h"
 #include "platform/ports.h"
 #include "table/ui/qt_ports.h"
 #include "table/ui/ui_scale.h"
@@ -60,6 +61,15 @@ class NavDelegate : public QStyledItemDelegate {
     p->setPen(selected ? QColor(255, 0, 0) : QColor(0, 0, 0));
     QRect text = option.rect.adjusted(icon + 5, 0, 30, 0);
     p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, index.data().toString());
+    if (!selected && (option.state & QStyle::State_HasFocus)) {
+      // The caret with nothing selected (a dialog of its item was closed): the
+      // arrow keys go on from here, so it shows.
+      QPen dots(QColor(0, 0, 0));
+      dots.setStyle(Qt::DotLine);
+      p->setPen(dots);
+      const int w = QFontMetrics(f).horizontalAdvance(index.data().toString());
+      p->drawRect(QRect(text.left() - 2, option.rect.top() + 1, w + 3, h - 3));
+    }
     p->restore();
   }
 
@@ -129,6 +139,15 @@ CTree::CTree(int treeId, QWidget* parent) : QTreeWidget(parent), treeId_(treeId)
   });
 }
 
+void CTree::mousePressEvent(QMouseEvent* event) {
+  QTreeWidgetItem* caret = held_ ? currentItem() : nullptr;
+  QTreeWidget::mousePressEvent(event);
+  // The caret stays on an item whose dialog was closed, with nothing selected; a
+  // click on it chooses it again as a click on any other item does.
+  if (caret && currentItem() == caret && itemAt(event->position().toPoint()) == caret)
+    emit navSelect(treeId_, PathOf(caret));
+}
+
 void CTree::mouseDoubleClickEvent(QMouseEvent* event) {
   if (QTreeWidgetItem* cur = currentItem()) emit navSelect(treeId_, PathOf(cur));
   QTreeWidget::mouseDoubleClickEvent(event);
@@ -137,17 +156,35 @@ void CTree::mouseDoubleClickEvent(QMouseEvent* event) {
 void CTree::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    QTreeWidgetItem* cur = currentItem();
+    if (cur && unopened_.isValid() && unopened_ == currentIndex()) {
+      // Now on purpose: the item opens its dialog, and the keyboard comes back here.
+      unopened_ = QPersistentModelIndex();
+      emit navSelect(treeId_, PathOf(cur));
+      if (isVisible()) setFocus(Qt::OtherFocusReason);
+      return;
+    }
     emit enterView();
     return;
   }
+  const QModelIndex before = currentIndex();
+  std::string refused;
   walking_ = true;
   {
     // A result table the walk reaches computes first; what that finds goes to the
-    // message pane and the status bar, not into a box at every step.
+    // message pane and the status bar, not into a box at every step, and no dialog
+    // stops the walk.
     platform::NotesForMessages notes;
     QTreeWidget::keyPressEvent(event);
+    refused = notes.RefusedDialog();
   }
   walking_ = false;
+  if (!refused.empty() && currentItem()) {
+    unopened_ = currentIndex();
+    platform::Messages().ShowNote(platform::Shortened(table_ui::S(currentItem()->text(0))) + "：按Enter打开“" + refused + "”");
+  } else if (currentIndex() != before) {
+    unopened_ = QPersistentModelIndex();
+  }
 }
 
 void CTree::Populate(const app::NavTree& tree) {
@@ -207,12 +244,14 @@ void NavPane::SelectionMoved(int section) {
   CTree* t = Tree(section);
   QSignalBlocker block(t);
   QTreeWidgetItem* item = t->ItemAt(nav_.Selection(section));
+  t->HoldCaret(!item);
   if (item) {
     t->setCurrentItem(item);
     t->scrollToItem(item);
   } else {
+    // The caret stays (a dialog its item opened was closed): the arrow keys go on
+    // from there, not from the top.
     t->clearSelection();
-    t->setCurrentItem(nullptr);
   }
   t->viewport()->update();
 }

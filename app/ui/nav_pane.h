@@ -21,6 +21,8 @@ class CTree : public QTreeWidget {
   static app::NavPath PathOf(const QTreeWidgetItem* item);
   void SetItemHeight(int h);
   int ItemHeight() const { return itemHeight_; }
+  // The presenter selects nothing, and the caret stays on the current item.
+  void HoldCaret(bool held) { held_ = held; }
 
  signals:
   void navSelect(int treeId, const app::NavPath& path);
@@ -28,15 +30,20 @@ class CTree : public QTreeWidget {
   void enterView();
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // Walking the tree by keys opens each item but keeps the keyboard in the tree,
-  // though the view that shows the item takes the focus; Enter moves into the view.
+  // though the view that shows the item takes the focus; an item that would open a
+  // dialog shows without it and names it in a note. Enter opens that dialog, else
+  // moves into the view.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int treeId_;
   int itemHeight_ = 18;
   bool walking_ = false;  // inside a key press that may move the current item
+  QPersistentModelIndex unopened_;  // the item the walk reached without its dialog
+  bool held_ = false;
 };
 
 class NavPane : public QWidget, public app::INavPaneHost {

@@ -342,7 +342,20 @@ void CUpdateDlg::CheckDone() {
     emit checkFinished();
     return;
   }
-  if (!m_bInfoTooLong && !m_bRedirectRefused && status == 0 && reply->error() != QNetworkReply::NoError) {
+  if (!m_bInfoTooLong && !m_bRedirectRefused && status == 200 && reply->error() == QNetworkReply::NoError) {
+    // What came with the end of the reply counts against the limit too.
+    m_info += reply->read(qint64(app::kMaxVersionInfoBytes) + 1 - m_info.size());
+    m_bInfoTooLong = m_info.size() > qsizetype(app::kMaxVersionInfoBytes);
+  }
+  if (m_bInfoTooLong) {
+    // Not a network fault: the server answered, with something else.
+    check_->setEnabled(true);
+    SetProgressText(app::kProgCheckFailed);
+    SetMessage(app::VersionInfoTooLargeMessage(S(reply->url().toString())));
+    emit checkFinished();
+    return;
+  }
+  if (!m_bRedirectRefused && status == 0 && reply->error() != QNetworkReply::NoError) {
     check_->setEnabled(true);
     SetProgressText(app::kProgConnectFailed);
     SetMessage(app::kMsgConnectFailed);
@@ -350,10 +363,8 @@ void CUpdateDlg::CheckDone() {
     return;
   }
   app::VersionInfo info;
-  if (!m_bInfoTooLong && !m_bRedirectRefused && status == 200 && reply->error() == QNetworkReply::NoError) {
-    m_info += reply->readAll().left(qsizetype(app::kMaxVersionInfoBytes) - m_info.size());
+  if (!m_bRedirectRefused && status == 200 && reply->error() == QNetworkReply::NoError)
     info = app::ParseVersionInfo(std::string_view(m_info.constData(), std::size_t(m_info.size())));
-  }
   m_strLatestVersion = info.version;
   m_strFileSize = info.size;
   m_strUpdateDate = info.date;

@@ -11,7 +11,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/gbk.h"
@@ -183,6 +185,14 @@ bool QtDesktop::OpenWithDesktop(const std::string& pathOrUrl) {
   QUrl url = QFileInfo::exists(p) ? QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()) : QUrl::fromUserInput(p);
   if (!url.isValid()) return false;
   return QDesktopServices::openUrl(url);
+}
+
+bool QtDesktop::RunTool(const std::string& tool, const std::vector<std::string>& args) {
+  const QString program = QStandardPaths::findExecutable(Q(tool));
+  if (program.isEmpty()) return false;
+  QStringList list;
+  for (const auto& a : args) list << Q(a);
+  return QProcess::startDetached(program, list);
 }
 
 void InstallQtPorts() {

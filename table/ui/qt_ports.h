@@ -62,6 +62,7 @@ class QtFileChooser final : public platform::IFileChooser {
 class QtDesktop final : public platform::IDesktop {
  public:
   bool OpenWithDesktop(const std::string& pathOrUrl) override;
+  bool RunTool(const std::string& tool, const std::vector<std::string>& args) override;
 };
 
 // Installs the Qt ports for the program's life (idempotent). Needs a QApplication.

@@ -71,24 +71,7 @@ class KeyboardTest : public program_test::ShownProgramTest {
   }
 };
 
-// Watches for a modal dialog of type D, notes its title and closes it (Cancel).
-template <class D>
-struct DialogCatcher {
-  QString title;
-  int seen = 0;
-  QTimer timer;
-  DialogCatcher() {
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-        ++seen;
-        title = d->windowTitle();
-        d->reject();
-      }
-    });
-    timer.start();
-  }
-};
+using program_test::DialogCatcher;
 
 TEST_F(KeyboardTest, TheCommandMenuListsTheViewsButtonsWithTheirKeys) {
   Click(Item("数据输入"));

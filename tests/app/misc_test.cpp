@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,56 @@ TEST_F(AssocTest, FreshRegistrationIsComplete) {
   EXPECT_EQ(platform::ReadFileBytes(a.IconFile(), 1 << 20), Packaged().iconPng);
   EXPECT_TRUE(app::CheckFileAssociationAtStartup(a));
   EXPECT_TRUE(msg.Texts().empty());
+}
+
+// The desktop lists "Open with" programs from its caches: a registration from the
+// build folder refreshes those that do not know what it wrote, through the desktop
+// port, and only those; a missing tool does not make the registration fail.
+TEST_F(AssocTest, RegistrationRefreshesTheDatabasesThatDoNotKnowIt) {
+  const std::vector<std::string> entries = {"update-desktop-database", (root / "data/applications").string()};
+  const std::vector<std::string> mime = {"update-mime-database", (root / "data/mime").string()};
+  // The tools' caches, written after the files as the tools would; all of it ten
+  // seconds back, so a file written now is newer whatever the clock's grain.
+  auto toolsRan = [&](const app::XdgFileAssociation& a) {
+    const auto past = fs::file_time_type::clock::now() - std::chrono::seconds(10);
+    std::ofstream(root / "data/applications/mimeinfo.cache") << "[MIME Cache]\n";
+    std::ofstream(root / "data/mime/mime.cache") << "cache";
+    for (const fs::path& f : {fs::path(a.DesktopFile()), fs::path(a.MimeFile()), root / "data/applications/mimeinfo.cache",
+                              root / "data/mime/mime.cache"})
+      fs::last_write_time(f, past);
+  };
+
+  services.desktop.result = false;  // neither tool is installed
+  auto a = Make("/build/quintar");
+  ASSERT_TRUE(a.RegisterFileTypes());
+  EXPECT_TRUE(a.IsAssociated());
+  EXPECT_EQ(services.desktop.ran, (std::vector<std::vector<std::string>>{entries, mime}));
+
+  const struct {
+    const char* start;
+    const char* program;
+    std::vector<std::vector<std::string>> ran;
+  } starts[] = {
+      {"the same program again", "/build/quintar", {}},
+      {"the build folder moved: a new entry", "/moved/quintar", {entries}},
+  };
+  for (const auto& s : starts) {
+    SCOPED_TRACE(s.start);
+    toolsRan(a);
+    services.desktop.ran.clear();
+    ASSERT_TRUE(Make(s.program).RegisterFileTypes());
+    EXPECT_EQ(services.desktop.ran, s.ran);
+  }
+
+  // The repair writes what is missing and refreshes for it as well.
+  toolsRan(a);
+  fs::remove(a.MimeFile());
+  std::ofstream(a.MimeAppsFile()) << "[Default Applications]\napplication/x-quintar-qvt=other.desktop;\n";
+  services.desktop.ran.clear();
+  auto moved = Make("/moved/quintar");
+  ASSERT_TRUE(moved.Repair());
+  EXPECT_TRUE(moved.IsAssociated());
+  EXPECT_EQ(services.desktop.ran, (std::vector<std::vector<std::string>>{mime}));
 }
 
 TEST_F(AssocTest, AnotherProgramsDefaultAsksBeforeRepair) {
@@ -165,6 +216,7 @@ TEST_F(AssocTest, InstalledProgramLeavesTheHomeAlone) {
   EXPECT_TRUE(app::CheckFileAssociationAtStartup(a));
   EXPECT_TRUE(msg.Texts().empty());
   EXPECT_EQ(HomeFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(services.desktop.ran.empty()) << "the package's own scripts keep the system's databases";
   // A copy elsewhere is not what the package runs.
   EXPECT_FALSE(Make("/opt/quintar/quintar", usr / "share").IsInstalled());
 
@@ -199,6 +251,10 @@ TEST_F(AssocTest, InstalledProgramLeavesTheHomeAlone) {
                                  "</mime-info>\n";
   EXPECT_TRUE(a.RegisterFileTypes());
   EXPECT_EQ(HomeFiles(), std::vector<std::string>{"config/mimeapps.list"});
+  // The user's databases forget what was taken away.
+  EXPECT_EQ(services.desktop.ran,
+            (std::vector<std::vector<std::string>>{{"update-desktop-database", (root / "data/applications").string()},
+                                                   {"update-mime-database", (root / "data/mime").string()}}));
   ::setenv("PATH", oldPath.c_str(), 1);
 }
 

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
 #include "app/ui/cvorn_app.h"
+#include "app/ui/help_view.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/nav_pane.h"
 #include "drawing/ui/draw_view_plug.h"
@@ -21,6 +23,25 @@
 
 namespace program_test {
 
+// Watches for a modal dialog of type D, notes its title and closes it (Cancel).
+template <class D>
+struct DialogCatcher {
+  QString title;
+  int seen = 0;
+  QTimer timer;
+  DialogCatcher() {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        ++seen;
+        title = d->windowTitle();
+        d->reject();
+      }
+    });
+    timer.start();
+  }
+};
+
 class ShownProgramTest : public ::testing::Test {
  protected:
   // The program started on `job` (its QApplication made first); `tree` is the first
@@ -31,6 +52,7 @@ class ShownProgramTest : public ::testing::Test {
       traverse_ui::RegisterTraverseView();
       tools_ui::RegisterToolsView();
       drawing_ui::RegisterDrawView();
+      app_ui::RegisterHelpView();
       return true;
     }();
     (void)registered;

@@ -112,7 +112,30 @@ TEST(UpdateDownload, FailureMessagesStartWithTheirPrefix) {
   };
   for (const auto& c : cases) EXPECT_EQ(app::DownloadFailureMessage(c.code).rfind(c.prefix, 0), 0u) << c.code;
   EXPECT_NE(app::DownloadFailureMessage(app::kDownloadReadFailed).find("\r\n3、其它故障请联系软件作者。"), std::string::npos);
-  EXPECT_NE(app::DownloadSavedMessage("/home/u/下载/q.tar.gz").find("/home/u/下载/q.tar.gz"), std::string::npos);
+}
+
+// A Debian package is installed with the package manager's command, which the user
+// can copy as it stands (the path quoted for the shell where it needs to be), or
+// with the software installer; nothing is "run".
+TEST(UpdateDownload, SavedMessageSaysHowToInstall) {
+  const std::string head = "升级文件已下载并通过校验，保存在：\r\n";
+  const std::string quit = "\r\n本软件不会自动安装。请保存工作、退出本软件后";
+  const std::string deb = "\r\n或用软件安装程序打开该文件完成升级。";
+  struct Case {
+    const char* path;
+    std::string message;
+  } cases[] = {
+      {"/home/u/下载/quintar_5.21_amd64.deb",
+       head + "/home/u/下载/quintar_5.21_amd64.deb" + quit + "在终端中执行\r\nsudo apt install /home/u/下载/quintar_5.21_amd64.deb" + deb},
+      {"/home/u/下载/quintar_5.21_amd64(1).deb",
+       head + "/home/u/下载/quintar_5.21_amd64(1).deb" + quit +
+           "在终端中执行\r\nsudo apt install '/home/u/下载/quintar_5.21_amd64(1).deb'" + deb},
+      {"/home/u/my files/it's.DEB",
+       head + "/home/u/my files/it's.DEB" + quit + "在终端中执行\r\nsudo apt install '/home/u/my files/it'\\''s.DEB'" + deb},
+      {"/home/u/下载/q.tar.gz", head + "/home/u/下载/q.tar.gz" + quit + "安装该文件完成升级。"},
+      {"/home/u/下载/deb", head + "/home/u/下载/deb" + quit + "安装该文件完成升级。"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::DownloadSavedMessage(c.path), c.message) << c.path;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -36,6 +37,11 @@ namespace {
 using app_ui::CUpdateDlg;
 
 QApplication& App() { return TestApp(); }
+
+std::string TooLarge(const QString& url) {
+  return "检测更新失败：服务器发来的内容大于版本信息文件的上限65536字节，未读取，服务器发来的不是版本信息文件：\r\n" +
+         url.toStdString() + "\r\n请检查配置中的升级地址（settings/UpdateUrl），仍然如此时请联系软件作者。";
+}
 
 // NIST's long test vector: SHA-256 of one million "a".
 const QByteArray kPackage(1000000, 'a');
@@ -134,8 +140,9 @@ TEST_F(UpdateTest, NewVersionDownloadedVerifiedAndSavedNothingElseTouched) {
   EXPECT_EQ(saved.readAll(), kPackage);
   EXPECT_TRUE(Files("t").isEmpty()) << "the private folder is gone";
   EXPECT_EQ(d->ProgressText(), QString::fromUtf8("下载升级文件完成"));
-  EXPECT_NE(d->MessageText().find(d->SavedPath()), std::string::npos);
-  EXPECT_NE(d->MessageText().find("不会自动安装"), std::string::npos);
+  EXPECT_EQ(d->SavedPath(), tmp.filePath("dl/pkg").toStdString());
+  EXPECT_EQ(d->MessageText(), "升级文件已下载并通过校验，保存在：\r\n" + d->SavedPath() +
+                                  "\r\n本软件不会自动安装。请保存工作、退出本软件后安装该文件完成升级。");
   EXPECT_TRUE(doc.IsModified()) << "the job is left as it was";
   EXPECT_TRUE(msg.events.empty());
   ExpectOnlyGuiThread();
@@ -145,6 +152,27 @@ TEST_F(UpdateTest, NewVersionDownloadedVerifiedAndSavedNothingElseTouched) {
   ASSERT_TRUE(Check(*again));
   ASSERT_EQ(Download(*again), app::kDownloadOk);
   EXPECT_EQ(Files("dl"), (QStringList{"pkg", "pkg(1)"}));
+}
+
+// A Debian package is not "run": the message gives the package manager's command
+// for the file as saved, quoted where a name beside an earlier download needs it.
+TEST_F(UpdateTest, ADebianPackageSaysHowToInstallIt) {
+  const QString dl = tmp.filePath("dl");
+  ASSERT_FALSE(dl.contains(QRegularExpression("[^A-Za-z0-9/._-]"))) << "a folder the shell takes bare";
+  http.Route("/quintar_5.21_amd64.deb", Resp(200, kPackage));
+  http.Route("/info", Resp(200, Info("quintar_5.21_amd64.deb"), "text/plain"));
+  const std::string folder = dl.toStdString();
+  const std::string saved[] = {folder + "/quintar_5.21_amd64.deb", folder + "/quintar_5.21_amd64(1).deb"};
+  const std::string command[] = {"sudo apt install " + saved[0], "sudo apt install '" + saved[1] + "'"};
+  for (int i = 0; i < 2; ++i) {
+    auto d = Dialog();
+    ASSERT_TRUE(Check(*d));
+    ASSERT_EQ(Download(*d), app::kDownloadOk) << d->MessageText();
+    EXPECT_EQ(d->SavedPath(), saved[i]);
+    EXPECT_EQ(d->MessageText(), "升级文件已下载并通过校验，保存在：\r\n" + saved[i] +
+                                    "\r\n本软件不会自动安装。请保存工作、退出本软件后在终端中执行\r\n" + command[i] +
+                                    "\r\n或用软件安装程序打开该文件完成升级。");
+  }
 }
 
 TEST_F(UpdateTest, EveryFaultyDownloadIsDeletedAndNamed) {
@@ -259,7 +287,7 @@ TEST_F(UpdateTest, ChecksThatFindNothingToOffer) {
       {"no package address", http.Url("/nourl"), failed, true},
       {"no SHA-256 to verify against", http.Url("/nohash"), failed, true},
       {"package on another host", http.Url("/elsewhere"), failed, true},
-      {"version document without end", http.Url("/endless"), failed, true},
+      {"version document without end", http.Url("/endless"), TooLarge(http.Url("/endless")), true},
       {"404 for the document", http.Url("/nothing"), failed, true},
       {"closed port", gone, app::kMsgConnectFailed, true},
   };
@@ -275,6 +303,36 @@ TEST_F(UpdateTest, ChecksThatFindNothingToOffer) {
     EXPECT_EQ(d.Button(1007)->isEnabled(), c.checkAgain) << c.what;
   }
   EXPECT_GE(http.disconnects, 1) << "the endless document was cut off";
+}
+
+// A server that sends more than a version document can be is not read, and is
+// not taken for a network fault: the message says what came. A document of
+// exactly the limit is read.
+TEST_F(UpdateTest, VersionDocumentOverItsLimitIsNamed) {
+  const QByteArray doc = Info("pkg", "530");
+  const auto padded = [&](qsizetype total) { return doc + "#" + QByteArray(total - doc.size() - 2, 'x') + "\n"; };
+  const qsizetype limit = qsizetype(app::kMaxVersionInfoBytes);
+  ASSERT_EQ(limit, 65536);
+  HttpRoute unannounced = Resp(200, padded(limit + 1), "text/plain");
+  unannounced.sendLength = false;
+  http.Route("/at-limit", Resp(200, padded(limit), "text/plain"));
+  http.Route("/over", Resp(200, padded(limit + 1), "text/plain"));
+  http.Route("/over-unannounced", unannounced);
+  http.Route("/page", Resp(200, QByteArray(300000, 'p'), "text/html"));
+  const std::string offer = "检测到新版本，请升级软件。\r\n软件最近更新：平差更快\r\n修正打印";
+  struct Case {
+    const char* path;
+    bool offered;
+  } cases[] = {{"/at-limit", true}, {"/over", false}, {"/over-unannounced", false}, {"/page", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto d = Dialog(c.path);
+    ASSERT_TRUE(Check(*d));
+    EXPECT_EQ(d->MessageText(), c.offered ? offer : TooLarge(http.Url(c.path)));
+    EXPECT_EQ(d->ProgressText(), QString::fromUtf8(c.offered ? "检测到新版本" : "检测更新失败"));
+    EXPECT_EQ(d->Button(1)->isEnabled(), c.offered);
+    EXPECT_EQ(d->Button(1007)->isEnabled(), !c.offered);
+  }
 }
 
 // The fields show what the server wrote as text, never as markup; and the

@@ -12,6 +12,7 @@
 #include "table/export/export_ports.h"
 #include "table/ui/export_dialogs.h"
 #include "table/ui/ui_scale.h"
+#include "tests/app/qt_test_app.h"
 
 namespace program_test {
 
@@ -23,6 +24,7 @@ inline QApplication& ScaledApp(const char* name) {
   static char* argv[] = {program.data(), nullptr};
   static QApplication* app = [] {
     auto* a = new QApplication(argc, argv);
+    InitQuintarResources();  // the help pages the help view shows
     SetUiScale(9);
     return a;
   }();
