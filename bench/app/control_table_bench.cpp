@@ -202,12 +202,13 @@ void BM_CommandLine(benchmark::State& state) {
   const std::string& path = JobFile(state, rows, static_cast<Job>(state.range(1)));
   if (path.empty()) return;
   const std::string out = JobPath("control_table", ".csv");
+  const std::string& home = Home();
   double wall = 0, cpu = 0, peak = 0;
   for (auto _ : state) {
     const Run r = InChild([&](int) {
-      ::setenv("HOME", Home().c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", (Home() + "/.config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", (Home() + "/.local/share").c_str(), 1);
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
       const std::vector<std::string> args = {QUINTAR_PROGRAM, "--compute", path, "--table", kTables[state.range(2)],
                                              "--format", "csv", "--output", out};
       std::vector<char*> argv;
