@@ -14,7 +14,8 @@
 // process of its own, so "peak_MB" is that run's peak resident size:
 //   BM_ShowTable       the job opened through the document and computed, then the
 //                      table shown: "show_ms" is the showing alone (wall clock),
-//                      "open_compute_ms" what came before it;
+//                      "open_compute_ms" what came before it, "show_peak_MB" how
+//                      far the showing raised the peak resident size;
 //   BM_CommandLine     the program itself: "wall_ms" the whole run, "cpu_ms" its
 //                      processor time.
 // "table_rows" is the row count of the table shown (the rows the file gets).
@@ -153,7 +154,7 @@ void BM_ShowTable(benchmark::State& state) {
   const std::string& path = JobFile(state, rows, static_cast<Job>(state.range(1)));
   if (path.empty()) return;
   const std::string code = kTables[state.range(2)];
-  double show = 0, before = 0, peak = 0, shown = 0;
+  double show = 0, before = 0, peak = 0, shown = 0, growth = 0;
   for (auto _ : state) {
     const Run r = InChild([&](int fd) {
       platform::FakeMessagePort msg;
@@ -161,24 +162,28 @@ void BM_ShowTable(benchmark::State& state) {
       const auto t0 = std::chrono::steady_clock::now();
       TraverseDoc job;
       if (!job.doc.OnOpenDocument(path) || !job.view.Compute()) return 1;
+      const double peakBefore = PeakMb();
       const auto t1 = std::chrono::steady_clock::now();
       job.view.ShowTable(code);
       const auto t2 = std::chrono::steady_clock::now();
-      const double out[] = {Ms(t1, t2), Ms(t0, t1), static_cast<double>(job.view.GetRowCount())};
+      const double out[] = {Ms(t1, t2), Ms(t0, t1), static_cast<double>(job.view.GetRowCount()),
+                            PeakMb() - peakBefore};
       return ::write(fd, out, sizeof out) == static_cast<ssize_t>(sizeof out) ? 0 : 1;
     });
-    if (r.status != 0 || r.reported.size() != 3) {
+    if (r.status != 0 || r.reported.size() != 4) {
       state.SkipWithError("the job did not open, compute and show");
       break;
     }
     show += r.reported[0];
     before += r.reported[1];
     shown = r.reported[2];
+    growth = std::max(growth, r.reported[3]);
     peak = std::max(peak, r.peakMb);
     state.SetIterationTime(r.reported[0] / 1000.0);
   }
   CountMeans(state, {{"show_ms", show}, {"open_compute_ms", before}});
   state.counters["peak_MB"] = peak;
+  state.counters["show_peak_MB"] = growth;
   state.counters["table_rows"] = shown;
   Label(state);
 }
