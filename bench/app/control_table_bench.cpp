@@ -107,14 +107,12 @@ const std::string& JobFile(benchmark::State& state, int rows, Job kind) {
   return files.paths[key] = path;
 }
 
-struct Run {
-  double wallMs = 0, cpuMs = 0, peakMb = 0;
-  int status = -1;
+struct Run : ChildRun {
   std::vector<double> reported;  // what the child wrote into its pipe
 };
 
-// Runs work(fd) in a child process, its output to /dev/null; the child may write
-// doubles into fd for the parent.
+// Runs work(fd) in a child process, its output to /dev/null, and measures it; the
+// child may write doubles into fd for the parent.
 template <class Work>
 Run InChild(Work work) {
   int fds[2];
@@ -133,14 +131,7 @@ Run InChild(Work work) {
   double value = 0;
   while (::read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) r.reported.push_back(value);
   ::close(fds[0]);
-  int status = 0;
-  rusage ru{};
-  ::wait4(child, &status, 0, &ru);
-  r.wallMs = Ms(t0, std::chrono::steady_clock::now());
-  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-  r.cpuMs = ms(ru.ru_utime) + ms(ru.ru_stime);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  static_cast<ChildRun&>(r) = WaitForChild(child, t0);
   return r;
 }
 
