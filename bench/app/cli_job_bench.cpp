@@ -41,10 +41,7 @@ std::string Program() {
   return other && *other ? other : QUINTAR_PROGRAM;
 }
 
-struct Run {
-  double wallMs = 0, cpuMs = 0, peakMb = 0;
-  int status = -1;
-};
+using Run = ChildRun;
 
 // Runs work() in a child process (its output to /dev/null) and measures it.
 template <class Work>
@@ -57,16 +54,7 @@ Run InChild(Work work) {
     ::dup2(null, STDERR_FILENO);
     ::_exit(work());
   }
-  int status = 0;
-  rusage ru{};
-  ::wait4(child, &status, 0, &ru);
-  Run r;
-  r.wallMs = Ms(t0, std::chrono::steady_clock::now());
-  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-  r.cpuMs = ms(ru.ru_utime) + ms(ru.ru_stime);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return WaitForChild(child, t0);
 }
 
 int Quintar(const std::vector<std::string>& args) {

@@ -57,4 +57,26 @@ inline double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_cl
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// A child process measured from its start to its end: the wall clock, its processor
+// time (user and system; the fairer figure on a shared machine), its peak resident
+// size (as /usr/bin/time -v shows it) and its exit status (-1 when it did not exit).
+struct ChildRun {
+  double wallMs = 0, cpuMs = 0, peakMb = 0;
+  int status = -1;
+};
+
+// Waits for `child`, started at t0, and measures it.
+inline ChildRun WaitForChild(pid_t child, std::chrono::steady_clock::time_point t0) {
+  int status = 0;
+  rusage ru{};
+  ::wait4(child, &status, 0, &ru);
+  ChildRun r;
+  r.wallMs = Ms(t0, std::chrono::steady_clock::now());
+  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  r.cpuMs = ms(ru.ru_utime) + ms(ru.ru_stime);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 }  // namespace job_bench

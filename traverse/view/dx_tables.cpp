@@ -2,8 +2,13 @@
 // the levelling record and the coordinate-traverse table.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/gbk.h"
 #include "platform/number.h"
@@ -41,10 +46,10 @@ void CDxView::SetColumnByCode(int col, const std::string& code) {
 namespace {
 
 // Lays out a code-driven table: DM first, then the codes; a column without a code
-// ("") keeps an empty header for the caller to set.
+// ("") keeps an empty header for the caller to set. A row per unit unless `rows` says.
 void LayCodes(CDxView& v, const std::string& title, const std::vector<std::string>& codes,
-              const std::vector<std::string>& staggered) {
-  const int rows = static_cast<int>(v.m_arrUnit.size());
+              const std::vector<std::string>& staggered, int rows = -1) {
+  if (rows < 0) rows = static_cast<int>(v.m_arrUnit.size());
   v.NewTable(rows, static_cast<int>(codes.size()), title, false);
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const int col = static_cast<int>(i) + 1;
@@ -253,13 +258,12 @@ void ShowObservationTestTable(CDxView& v) {
     }
 }
 
-// One cell of a code-driven table.
-void FillCell(CDxView& v, int r, int c, const std::string& code, const traverse::FillScheme& s) {
+// One cell of a code-driven table: row r showing unit i.
+void FillCell(CDxView& v, int r, std::size_t i, int c, const std::string& code, const traverse::FillScheme& s) {
   const auto& units = v.m_arrUnit;
-  const int rows = static_cast<int>(units.size());
-  const CDxView::CUnit& u = units[static_cast<std::size_t>(r - 1)];
-  const bool last = r >= rows;
-  const CDxView::CUnit* next = last ? nullptr : &units[static_cast<std::size_t>(r)];
+  const CDxView::CUnit& u = units[i];
+  const bool last = i + 1 >= units.size();
+  const CDxView::CUnit* next = last ? nullptr : &units[i + 1];
   traverse::FillRow fr;
   fr.last = last;
   fr.hasPlane = u.planeIndex >= 0;
@@ -343,7 +347,8 @@ void FillCell(CDxView& v, int r, int c, const std::string& code, const traverse:
   }
 }
 
-void FillByCodes(CDxView& v) {
+// Fills the rows: row r shows unit r-1, or unitOfRow[r-1] when given.
+void FillByCodes(CDxView& v, const std::vector<std::size_t>* unitOfRow = nullptr) {
   traverse::FillScheme s;
   s.type = v.m_nTraverseType;
   s.rigorous = v.m_bRigorous != 0;
@@ -352,37 +357,81 @@ void FillByCodes(CDxView& v) {
   s.tableCode = v.TableCode;
   s.sigma0Plane = v.m_dSigma0Plane;
   s.sigma0Height = v.m_dSigma0Height;
-  const int rows = std::min(v.GetRowCount(), static_cast<int>(v.m_arrUnit.size()));
+  const std::size_t units = unitOfRow ? unitOfRow->size() : v.m_arrUnit.size();
+  const int rows = std::min(v.GetRowCount(), static_cast<int>(units));
   const int cols = v.GetColCount();
   std::vector<std::string> codes(static_cast<std::size_t>(cols) + 1);
   for (int c = 1; c <= cols; ++c) codes[static_cast<std::size_t>(c)] = v.GetColumnCode(c);
-  for (int r = 1; r <= rows; ++r)
+  for (int r = 1; r <= rows; ++r) {
+    const std::size_t i = unitOfRow ? (*unitOfRow)[static_cast<std::size_t>(r - 1)] : static_cast<std::size_t>(r - 1);
     for (int c = 1; c <= cols; ++c)
-      if (!codes[static_cast<std::size_t>(c)].empty()) FillCell(v, r, c, codes[static_cast<std::size_t>(c)], s);
+      if (!codes[static_cast<std::size_t>(c)].empty()) FillCell(v, r, i, c, codes[static_cast<std::size_t>(c)], s);
+  }
 }
 
-// A point the traverse passes twice (a closed traverse's start and orientation
-// point come back at its end) is listed once: a later row with the same name and
-// the same coordinates and height goes, its remark kept when the first has none.
-// Rows still stand for the units of the same index.
-void DropRepeatedPoints(CDxView& v, int remarkCol) {
-  const int rows = std::min(v.GetRowCount(), static_cast<int>(v.m_arrUnit.size()));
-  auto same = [&](const CDxView::CUnit& a, const CDxView::CUnit& b) {
-    const bool ap = a.planeIndex >= 0, bp = b.planeIndex >= 0, ah = a.heightIndex >= 0, bh = b.heightIndex >= 0;
-    return a.name == b.name && ap == bp && ah == bh && (!ap || (a.x == b.x && a.y == b.y)) && (!ah || a.h == b.h);
+// The rows of a table listing each point once (控制点成果表). A point the traverse
+// passes twice (a closed traverse's start and orientation point come back at its
+// end) is listed at its first row: a later row is that point when it has the same
+// name, the same parts (plane, height) and the same coordinates and height, compared
+// as numbers (0 and -0 are one place; a coordinate that is not a number matches
+// none). One pass over a hash of those, so a job of any length is listed at once.
+struct PointRows {
+  std::vector<std::size_t> unitOfRow;                 // the unit each row shows
+  std::vector<std::pair<int, std::size_t>> repeats;  // a later unit of a row's point, in unit order
+};
+
+PointRows ListEachPointOnce(const std::vector<CDxView::CUnit>& units) {
+  using Unit = CDxView::CUnit;
+  auto plane = [](const Unit& u) { return u.planeIndex >= 0; };
+  auto height = [](const Unit& u) { return u.heightIndex >= 0; };
+  auto hash = [&](std::size_t i) {
+    const Unit& u = units[i];
+    std::size_t h = std::hash<std::string_view>{}(u.name);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    auto place = [](double v) { return std::hash<double>{}(v == 0 ? 0.0 : v); };
+    mix(static_cast<std::size_t>(plane(u)) * 2 + static_cast<std::size_t>(height(u)));
+    if (plane(u)) mix(place(u.x)), mix(place(u.y));
+    if (height(u)) mix(place(u.h));
+    return h;
   };
-  std::vector<int> repeats;
-  for (int r = 2; r <= rows; ++r) {
-    const CDxView::CUnit& u = v.m_arrUnit[static_cast<std::size_t>(r - 1)];
-    if (u.name.empty()) continue;
-    for (int e = 1; e < r; ++e) {
-      if (!same(v.m_arrUnit[static_cast<std::size_t>(e - 1)], u)) continue;
-      if (remarkCol > 0 && v.CellText(e, remarkCol).empty()) v.SetCellText(e, remarkCol, v.GetCellText(r, remarkCol));
-      repeats.push_back(r);
-      break;
+  auto same = [&](std::size_t i, std::size_t j) {
+    const Unit& a = units[i];
+    const Unit& b = units[j];
+    return a.name == b.name && plane(a) == plane(b) && height(a) == height(b) &&
+           (!plane(a) || (a.x == b.x && a.y == b.y)) && (!height(a) || a.h == b.h);
+  };
+  PointRows p;
+  p.unitOfRow.reserve(units.size());
+  // Open addressing: the row that lists a point, 0 for a free slot; one block, at
+  // most half full. The slot is taken from the top bits of the hash times 2^64/φ,
+  // which every bit of the hash moves.
+  int bits = 4;
+  while ((std::size_t{1} << bits) < 2 * units.size()) ++bits;
+  const std::size_t slots = std::size_t{1} << bits;
+  std::vector<int> rowAt(slots, 0);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const Unit& u = units[i];
+    // A row without a name, or with a figure that is not a number, is nobody's repeat.
+    const bool comparable = !u.name.empty() && (!plane(u) || (u.x == u.x && u.y == u.y)) && (!height(u) || u.h == u.h);
+    if (comparable) {
+      std::size_t s = static_cast<std::size_t>((static_cast<std::uint64_t>(hash(i)) * 0x9e3779b97f4a7c15ULL) >> (64 - bits));
+      while (rowAt[s] != 0 && !same(p.unitOfRow[static_cast<std::size_t>(rowAt[s] - 1)], i)) s = (s + 1) & (slots - 1);
+      if (rowAt[s] != 0) {
+        p.repeats.emplace_back(rowAt[s], i);
+        continue;
+      }
+      rowAt[s] = static_cast<int>(p.unitOfRow.size()) + 1;
     }
+    p.unitOfRow.push_back(i);
   }
-  for (auto it = repeats.rbegin(); it != repeats.rend(); ++it) v.DeleteRow(*it);
+  return p;
+}
+
+// A point listed once keeps its first row's remark, or else the first one typed on
+// a later row of it.
+void TakeRemarksOfRepeats(CDxView& v, const PointRows& p, int remarkCol) {
+  for (const auto& [row, unit] : p.repeats)
+    if (v.CellText(row, remarkCol).empty()) v.SetCellText(row, remarkCol, v.m_arrUnit[unit].remark);
 }
 
 // The first and last rows go when they hold nothing but a name (the orientation
@@ -465,6 +514,7 @@ void CDxView::ShowTable(const std::string& code) {
 
   const bool approxNoBack = !m_bRigorous && !m_bBackCompute;
   bool fillAndTrim = true;
+  PointRows points;
   if (code == traverse::kTablePlane) {
     if (type == 4) {
       if (m_bPlane || m_bHeight) {
@@ -517,7 +567,8 @@ void CDxView::ShowTable(const std::string& code) {
       }
     }
   } else if (code == traverse::kTableControl) {
-    LayCodes(*this, "控制点成果表", {"DM", "X", "Y", "H", "BZH"}, {});
+    points = ListEachPointOnce(m_arrUnit);
+    LayCodes(*this, "控制点成果表", {"DM", "X", "Y", "H", "BZH"}, {}, static_cast<int>(points.unitOfRow.size()));
   } else if (code == traverse::kTableResults) {
     LayCodes(*this, "平差计算成果表", {"DM", "X", "Y", "H", "HJD", "ZDM", "FW", "HBCH", "HGCH"}, {});
   } else if (code == traverse::kTablePrecision) {
@@ -552,8 +603,9 @@ void CDxView::ShowTable(const std::string& code) {
   }
 
   if (fillAndTrim) {
-    FillByCodes(*this);
-    if (code == traverse::kTableControl) DropRepeatedPoints(*this, 5);
+    const bool listed = code == traverse::kTableControl;
+    FillByCodes(*this, listed ? &points.unitOfRow : nullptr);
+    if (listed) TakeRemarksOfRepeats(*this, points, 5);
     TrimEndRows(*this);
   }
   const int rows = GetRowCount(), cols = GetColCount();
