@@ -255,9 +255,11 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   // A cut file ends inside a line; a whole one with a line end (or its closing line).
   const bool endsWithLineEnd = !bytes->empty() && (bytes->back() == '\n' || bytes->back() == '\r');
   platform::GbkDamage damage;
+  platform::LineNumbers numbers;
   LineReader in([&] {
     platform::CProgressWindow part(0.0, 0.4);
-    return platform::SplitTextLines(std::string_view(*bytes).substr(bom), encoding, &damage, kEmptyLinesThatCount);
+    return platform::SplitTextLines(std::string_view(*bytes).substr(bom), encoding, &damage, kEmptyLinesThatCount,
+                                    &numbers);
   }());
   platform::CProgressWindow reading(0.4, 1.0);
   bytes.reset();
@@ -320,7 +322,7 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
     return false;
   }
   if (incomplete.empty() && !endsWithLineEnd && !in.Lines().empty() && in.Lines().back() != kSectionEnd)
-    incomplete.push_back("文件在第" + std::to_string(in.Lines().size()) + "行中断，缺少结束行");
+    incomplete.push_back("文件在第" + std::to_string(numbers.Of(in.Lines().size() - 1)) + "行中断，缺少结束行");
 
   // The file's lines are no longer needed: freed before the read models are swapped
   // in, so a large job does not hold both at once.
@@ -335,9 +337,12 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   m_bJustLoaded = 1;
 
   if (damage.lines > 0) {
-    msg.ShowMessage("文件第" + std::to_string(damage.firstLine) + "行含有不是" +
-                        (encoding == platform::TextEncoding::Utf8 ? "UTF-8" : "GBK") + "编码的字节（共" +
-                        std::to_string(damage.lines) + "行），已显示为“?”。\n保存后这些字节将以“?”存入文件。",
+    const std::string notEncoded =
+        std::string("不是") + (encoding == platform::TextEncoding::Utf8 ? "UTF-8" : "GBK") + "编码的字节";
+    const std::string what = !damage.control ? notEncoded : damage.notEncoded ? notEncoded + "和控制字符" : "控制字符";
+    msg.ShowMessage("文件第" + std::to_string(damage.firstLine) + "行含有" + what + "（共" +
+                        std::to_string(damage.lines) + "行），已显示为“?”。\n保存后" +
+                        (damage.notEncoded ? "这些字节" : "这些字符") + "将以“?”存入文件。",
                     platform::MsgIcon::Warning);
   }
   // Whatever was not read would be gone after a save over the file: say it once, and
