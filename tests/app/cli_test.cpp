@@ -311,9 +311,10 @@ TEST_F(CommandLineTest, TableThatNeverArrivedIsAFailure) {
   EXPECT_GT(whole.out.size(), std::size_t(2) << 20);
 }
 
-// A job cut short, with values the reader had to replace or with bytes that are no
-// text is not computed: its tables would pass for the job's (a number cut in the
-// last line reads short), and a control character would reach the terminal.
+// A job cut short, with lines or values the reader could not take as they stand, or
+// with bytes that are no text is not computed: its tables would pass for the job's
+// (a number cut in the last line reads short, a block not read leaves its rows out),
+// and a control character would reach the terminal.
 TEST_F(CommandLineTest, CutOrDamagedJobIsNotComputed) {
   const std::string whole = Bytes(Example("network.qvt"));
   std::string badSetting = whole;
@@ -322,12 +323,21 @@ TEST_F(CommandLineTest, CutOrDamagedJobIsNotComputed) {
   std::string controls = whole;
   controls.replace(controls.find("\r\nN1,"), 5, "\r\nN\a1,");
   controls.replace(controls.find("\r\nN2,"), 5, "\r\nN\x1B[31m2,");
+  // The data block's line typed "[数 据]": its rows would go unread (lines 44 to 52).
+  std::string blockLine = whole;
+  const std::string data = *platform::Utf8ToGbk("[数据]\r\n");
+  blockLine.replace(blockLine.find(data), data.size(), *platform::Utf8ToGbk("[数 据]\r\n"));
+  // A second traverse section after the first (from line 54).
+  const std::string twoSections = whole + whole.substr(whole.find("----------Pelmor"));
   const struct {
     const char* what;
     std::string bytes;
     const char* says;
   } cases[] = {
       {"cut half way", whole.substr(0, whole.size() / 2), "文件不完整"},
+      {"a block line typed wrong", blockLine, "文件第44行未读入（“[数 据]”），另有8行也未读入，保存后将丢失。"},
+      {"two traverse sections", twoSections,
+       "文件第54行未读入（“----------Pelmor----------”），另有50行也未读入，保存后将丢失。"},
       {"cut inside the last number", whole.substr(0, whole.find("513760.511") + 4), "文件不完整"},
       {"a setting that is no number", badSetting, "不是数字（abc）"},
       {"control characters in point names", controls, "文件第47行含有控制字符（共2行），已显示为“?”。"},
