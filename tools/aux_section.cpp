@@ -291,7 +291,8 @@ std::vector<std::string> WriteToolsSectionLines(const ToolsSectionData& d) {
     const ToolInfo* t = ToolOfStore(store);
     if (!t) continue;
     out.push_back(std::string("[") + t->block + "]");
-    for (const std::string& row : d.stores[static_cast<std::size_t>(store)]) out.push_back(row);
+    // A line break in a row would end its line early: the row would come back as two.
+    for (const std::string& row : d.stores[static_cast<std::size_t>(store)]) out.push_back(app::BlankLineBreaks(row));
     out.push_back(std::string("[") + t->block + "结束]");
   }
   out.push_back(kEndLine);

@@ -272,6 +272,8 @@ TEST_F(DamagedJobTest, LinesNotReadAreNamedAndTheFirstSaveAsks) {
        "文件第54行未读入（“----------Pelmor----------”），另有50行也未读入，保存后将丢失。", 7},
       {"tool block line", Edited(platform::GbkToUtf8(Example("common-tools.qvt")), "[高斯正算]", "[高 斯正算]"),
        "文件第39行未读入（“[高 斯正算]”），另有3行也未读入，保存后将丢失。", 0},
+      {"a setting of the tools", Edited(platform::GbkToUtf8(Example("common-tools.qvt")), "距离类型:", "距离 类型:"),
+       "文件第16行未读入（“距离 类型:0”），保存后将丢失。", 0},
       {"pages of a field book", Edited(platform::GbkToUtf8(Example("field-books.qvt")), "[PAGE]", "[P AGE]"),
        "文件第25行未读入（“[P AGE]”），另有35行也未读入，保存后将丢失。", 9},
   };
