@@ -44,5 +44,15 @@ bool IsTextFormat(Format f);
 // The file name of a table written by "--table all": its name with the characters a
 // file name cannot hold replaced, and the format's suffix.
 std::string TableFileName(const std::string& tableName, Format f);
+// The file names (without suffix) of the tables of one "--table all", in order: each
+// table's own, and where it would be one an earlier table has (letter case aside, as
+// on the disks of other systems) the first free "name(2)", "name(3)" ..., as the
+// sheets of a workbook are named. The same tables always get the same names.
+std::vector<std::string> UniqueTableFileStems(const std::vector<std::string>& tableNames);
+
+// A message as it goes onto the terminal: quoted texts shortened (a path to its
+// beginning and end), CR LF as one line end, and every byte that is no UTF-8 text
+// (a file name in another encoding, a control character) as \xNN.
+std::string ForTerminal(const std::string& message);
 
 }  // namespace app::cli

@@ -7,6 +7,7 @@
 // The contract belongs to the shell (namespace app) but is declared here, below every
 // view, so that a view implements it without including anything of the shell.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/number.h"
 #include "platform/ports.h"
 #include "platform/progress.h"
+#include "platform/value_range.h"
 
 namespace app {
 
@@ -89,6 +91,8 @@ struct SettingFault {
   std::string key;    // as the file names it
   std::string text;   // as the file has it
   std::string used;   // the value the job goes on with
+  // The range a figure out of range had to lie in, as its dialog names it.
+  std::optional<platform::ValueRange> range = std::nullopt;
 };
 
 // Why text is no value of its kind: empty, not a (whole) number, or a number the
@@ -101,14 +105,19 @@ inline SettingFault::Kind FaultOf(const std::string& text, bool integer) {
   return whole ? SettingFault::kOutOfRange : SettingFault::kNotInteger;
 }
 
-// "计算方案中的“测角中误差”不是数字（abc），已改用5".
+// "计算方案中的“测角中误差”不是数字（abc），已改用5", "计算方案中的“测距A值”超出范围
+// （1001），应介于 0 和 1000 之间，已改用5".
 inline std::string SettingFaultClause(const SettingFault& f) {
   std::string what;
   switch (f.kind) {
     case SettingFault::kEmpty: what = "没有数值"; break;
     case SettingFault::kNotNumber: what = "不是数字（" + f.text + "）"; break;
     case SettingFault::kNotInteger: what = "不是整数（" + f.text + "）"; break;
-    case SettingFault::kOutOfRange: what = "超出范围（" + f.text + "）"; break;
+    case SettingFault::kOutOfRange:
+      what = "超出范围（" + f.text + "）";
+      if (f.range)
+        what += "，应介于 " + platform::RangeBoundText(f.range->lo) + " 和 " + platform::RangeBoundText(f.range->hi) + " 之间";
+      break;
   }
   return f.where + "中的“" + f.key + "”" + what + "，已改用" + f.used;
 }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -235,7 +236,20 @@ std::string Shortened(std::string_view utf8, std::size_t maxChars) {
   return std::string(utf8.substr(0, i)) + "…";
 }
 
-std::string ShortenQuotes(const std::string& message, std::size_t maxChars) {
+namespace {
+
+// The first quarter of the characters, "…" and the end.
+std::string ShortenedPath(std::string_view path, std::size_t maxChars) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < path.size(); i += Utf8CharLen(path, i)) starts.push_back(i);
+  if (maxChars == 0 || starts.size() <= maxChars) return std::string(path);
+  const std::size_t head = maxChars / 4;
+  return std::string(path.substr(0, starts[head])) + "…" + std::string(path.substr(starts[starts.size() - (maxChars - head)]));
+}
+
+}  // namespace
+
+std::string ShortenQuotes(const std::string& message, std::size_t maxChars, std::size_t maxPathChars) {
   static const std::string open = "“", close = "”";
   std::string out;
   std::size_t at = 0;
@@ -245,7 +259,7 @@ std::string ShortenQuotes(const std::string& message, std::size_t maxChars) {
     if (b == std::string::npos) break;
     const std::string_view quoted = std::string_view(message).substr(a + open.size(), b - a - open.size());
     out.append(message, at, a + open.size() - at);
-    out += quoted.find('/') == std::string_view::npos ? Shortened(quoted, maxChars) : std::string(quoted);
+    out += quoted.find('/') == std::string_view::npos ? Shortened(quoted, maxChars) : ShortenedPath(quoted, maxPathChars);
     out += close;
     at = b + close.size();
   }

@@ -50,7 +50,8 @@ std::string GbkTruncate(std::string_view utf8, int maxWidth);
 std::string Shortened(std::string_view utf8, std::size_t maxChars = 40);
 
 // Every quoted text (between “ and ”) of a message Shortened, except a path (one
-// with "/"), which must stay whole to name the file.
-std::string ShortenQuotes(const std::string& message, std::size_t maxChars = 40);
+// with "/"), which must stay whole to name the file; where maxPathChars is given, a
+// longer path keeps its beginning and its end (the file's own name) around "…".
+std::string ShortenQuotes(const std::string& message, std::size_t maxChars = 40, std::size_t maxPathChars = 0);
 
 }  // namespace platform

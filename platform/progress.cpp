@@ -123,10 +123,14 @@ bool RunBeside(std::function<void()> work, double expectedMs) {
   });
   const auto start = std::chrono::steady_clock::now();
   const double scale = std::max(expectedMs, 1.0);
+  detail::ProgressState& state = *detail::CurrentProgress();
   while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double f = 1.0 - std::exp(-ms / scale);
-    if (!ProgressStep(static_cast<std::size_t>(f * 1e6), 1000000)) {
+    // Every round polls: a stride left high by a quick loop before would count
+    // rounds of 10 ms and keep the window waiting for the better part of a second.
+    ++state.steps;
+    if (!detail::PollProgress(state, f * 1e6, 1e6)) {
       std::lock_guard<std::mutex> lock(g_leftMutex);
       g_left.push_back(std::move(helper));
       return false;

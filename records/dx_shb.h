@@ -13,16 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/value_range.h"
 #include "records/shb_page.h"
+#include "survey/input_ranges.h"
 #include "records/wyzhl.h"
 
 class CTableView;
 
 namespace records {
-// The refraction coefficients a traverse book may hold ("大气折光系数"): the settings
-// dialog and the file reader take the same range.
-inline constexpr double kRefractionMin = -1;
-inline constexpr double kRefractionMax = 2;
+// The ranges of the traverse book's figures: the settings dialog and the file reader
+// take the same ones. The refraction coefficient ("大气折光系数"):
+inline constexpr platform::ValueRange kRefractionRange = survey::kRefractionRange;
+inline constexpr double kRefractionMin = kRefractionRange.lo;
+inline constexpr double kRefractionMax = kRefractionRange.hi;
+// The print text height of every book (mm).
+inline constexpr platform::ValueRange kPrintHeightRange{1, 10};
+// The EDM constants, kept in metres and as a ratio, shown in mm and ppm: a metre of
+// additive constant or a thousand ppm is already no instrument's.
+inline constexpr double kMmPerMetre = 1000;
+inline constexpr double kPpmPerRatio = 1000000;
+inline constexpr platform::ValueRange kEdmConstantRange{-1, 1};
+inline constexpr platform::ValueRange kEdmScaleRange{-1000 / kPpmPerRatio, 1000 / kPpmPerRatio};
 }  // namespace records
 
 // RecordDistanceType: how distance and height difference are observed.

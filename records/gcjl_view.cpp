@@ -319,7 +319,6 @@ void CGcJlView::OnTableChanged() {
 }
 
 bool CGcJlView::OnCommand(int id) {
-  // Four of these ids are the grid's own (表格, 自定义, CAD, 图形): they never reach it.
   switch (id) {
     case table::ID_SCHEME:
     case ID_PREVIOUS_PAGE:
@@ -350,18 +349,20 @@ void CGcJlView::OnInitialUpdate() {
   SetReadOnly(false, false, false);
   struct B {
     int id;
+    int gridId;  // the grid's button whose place it takes
     const char* caption;
     int icon;
     const char* tip;
   };
   static const B kPageButtons[] = {
-      {ID_PREVIOUS_PAGE, "上一页", 172, "至上一页"},
-      {ID_NEXT_PAGE, "下一页", 173, "至下一页，无则添加一页"},
-      {ID_MOVE_PAGE, "移动", 179, "将当前页移动为指定页"},
-      {ID_DELETE_PAGE, "删页", 179, "删除当前页"},
+      {ID_PREVIOUS_PAGE, table::ID_TABLE_SETTINGS, "上一页", 172, "至上一页"},
+      {ID_NEXT_PAGE, table::ID_CUSTOM, "下一页", 173, "至下一页，无则添加一页"},
+      {ID_MOVE_PAGE, table::ID_EXPORT_CAD, "移动", 179, "将当前页移动为指定页"},
+      {ID_DELETE_PAGE, table::ID_SWITCH_DRAWING, "删页", 179, "删除当前页"},
   };
   for (const B& b : kPageButtons)
-    if (table::CBarButton* bb = FindButton(b.id)) {
+    if (table::CBarButton* bb = FindButton(b.gridId)) {
+      bb->id = b.id;
       bb->caption = b.caption;
       bb->icon = b.icon;
       bb->tip = b.tip;
@@ -504,8 +505,8 @@ void CGcJlView::OnProjectSettings() {
   v.m_dRefractionEdit = m_dx.m_dRefraction;
   v.m_bVerticalFrom90Check = m_dx.m_bVerticalFrom90 != 0;
   if (m_strCurrentKey == "DX") {
-    v.m_dEdmConstantMm = m_dx.m_dEdmConstant * 1000;
-    v.m_dEdmScalePpm = m_dx.m_dEdmScale * 1000000;
+    v.m_dEdmConstantMm = m_dx.m_dEdmConstant * records::kMmPerMetre;
+    v.m_dEdmScalePpm = m_dx.m_dEdmScale * records::kPpmPerRatio;
     v.m_nSetsEdit = m_dx.m_nSets;
     v.m_nRowsEdit = m_dx.m_nTableRows;
     v.m_nLinesAboveSel = m_dx.m_nLinesAbove;
@@ -568,8 +569,8 @@ void CGcJlView::ApplyDialog(const records::CShbSetForm& form, const records::CSh
     m_dx.m_dRefraction = v.m_dRefractionEdit;
     // Shown in mm and ppm: converted back only when changed, so that OK alone does
     // not move the stored constants by a rounding.
-    if (v.m_dEdmConstantMm != shown.m_dEdmConstantMm) m_dx.m_dEdmConstant = v.m_dEdmConstantMm / 1000;
-    if (v.m_dEdmScalePpm != shown.m_dEdmScalePpm) m_dx.m_dEdmScale = v.m_dEdmScalePpm / 1000000;
+    if (v.m_dEdmConstantMm != shown.m_dEdmConstantMm) m_dx.m_dEdmConstant = v.m_dEdmConstantMm / records::kMmPerMetre;
+    if (v.m_dEdmScalePpm != shown.m_dEdmScalePpm) m_dx.m_dEdmScale = v.m_dEdmScalePpm / records::kPpmPerRatio;
     ApplySetsAndRows(m_dx, v.m_nSetsEdit, v.m_nRowsEdit);
     m_dx.m_nLinesAbove = v.m_nLinesAboveSel;
     m_dx.m_nLinesBelow = v.m_nLinesBelowSel;

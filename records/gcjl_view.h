@@ -25,13 +25,14 @@ class IRecordsViewPorts;
 class CShbSetForm;
 struct CShbSetValues;
 
-// Command ids of the records bar. Four of them are ids the grid gives its own
-// buttons (表格, 自定义, CAD, 图形); the view takes them before the grid does.
+// Command ids of the records bar's page buttons. They sit in the slots of the grid's
+// 表格, 自定义, CAD and 图形 buttons, which this bar does not offer, but have ids of
+// their own: a command meant for a grid must never turn a page.
 enum RecordsCommand : int {
-  ID_PREVIOUS_PAGE = 1007,  // "上一页"
-  ID_NEXT_PAGE = 1127,      // "下一页"
-  ID_MOVE_PAGE = 1022,      // "移动"
-  ID_DELETE_PAGE = 1133,    // "删页"
+  ID_PREVIOUS_PAGE = 1240,  // "上一页", in the slot of 表格
+  ID_NEXT_PAGE = 1241,      // "下一页", of 自定义
+  ID_MOVE_PAGE = 1242,      // "移动", of CAD
+  ID_DELETE_PAGE = 1243,    // "删页", of 图形
 };
 
 // Item codes of the records tree: DX page p = 10 + p, SHPJ 1000 + p, SHZH 2000 + p,

@@ -96,14 +96,16 @@ Setter IntIn(int& field, int lo, int hi) {
     return app::SettingFault{n ? app::SettingFault::kOutOfRange : app::FaultOf(v, true), "", "", v, I(field)};
   };
 }
-Setter DblIn(double& field, double lo, double hi) {
-  return [&field, lo, hi](const std::string& v) -> std::optional<app::SettingFault> {
+Setter DblIn(double& field, const platform::ValueRange& r) {
+  return [&field, r](const std::string& v) -> std::optional<app::SettingFault> {
     const auto x = platform::ReadNumber(v);
-    if (x && *x >= lo && *x <= hi) {
+    if (x && r.Holds(*x)) {
       field = *x;
       return std::nullopt;
     }
-    return app::SettingFault{app::FaultOf(v, false), "", "", v, platform::FormatRoundTrip(field)};
+    const auto kind = app::FaultOf(v, false);
+    return app::SettingFault{kind, "", "", v, platform::FormatRoundTrip(field),
+                             kind == app::SettingFault::kOutOfRange ? std::optional(r) : std::nullopt};
   };
 }
 Setter Text(std::string& field) {
@@ -281,7 +283,6 @@ std::vector<std::string> WriteRecordsSectionLines(const ResultsSettings& rs, con
 
 void ReadRecordsSectionLines(const std::vector<std::string>& lines, std::size_t& pos, RecordsData& d,
                              app::ReadNotes* notes) {
-  constexpr double kBig = 1e9;
   // Pages a book could not keep are lost at the next save: the document says so.
   auto pages = [notes](const std::string& book, int dropped, int max) {
     if (dropped > 0 && notes)
@@ -309,12 +310,12 @@ void ReadRecordsSectionLines(const std::vector<std::string>& lines, std::size_t&
       {"下方行数", IntIn(dx.m_nLinesBelow, 0, 1)},
       {"测回数", IntIn(dx.m_nSets, 1, kMaxSets)},
       {"表格行数", IntIn(dx.m_nTableRows, 1, kMaxTableRows)},
-      {"打印字高", DblIn(dx.m_dPrintHeight, 0.5, 50)},
-      {"大气折光系数", DblIn(dx.m_dRefraction, kRefractionMin, kRefractionMax)},
+      {"打印字高", DblIn(dx.m_dPrintHeight, kPrintHeightRange)},
+      {"大气折光系数", DblIn(dx.m_dRefraction, kRefractionRange)},
       {"90-盘左", IntIn(dx.m_bVerticalFrom90, 0, 1)},
       {"距离类型", IntIn(dx.m_nDistanceType, 0, 2)},
-      {"测距加常数", DblIn(dx.m_dEdmConstant, -kBig, kBig)},
-      {"测距乘常数", DblIn(dx.m_dEdmScale, -kBig, kBig)},
+      {"测距加常数", DblIn(dx.m_dEdmConstant, kEdmConstantRange)},
+      {"测距乘常数", DblIn(dx.m_dEdmScale, kEdmScaleRange)},
   };
   CShpjShb& shpj = d.shpj;
   const Keys shpjKeys = {
@@ -323,7 +324,7 @@ void ReadRecordsSectionLines(const std::vector<std::string>& lines, std::size_t&
       {"下方行数", IntIn(shpj.m_nLinesBelow, 0, 1)},
       {"测回数", IntIn(shpj.m_nSets, 1, kMaxSets)},
       {"表格行数", IntIn(shpj.m_nTableRows, 1, kMaxTableRows)},
-      {"打印字高", DblIn(shpj.m_dPrintHeight, 0.5, 50)},
+      {"打印字高", DblIn(shpj.m_dPrintHeight, kPrintHeightRange)},
   };
   CShzhShb& shzh = d.shzh;
   const Keys shzhKeys = {
@@ -332,10 +333,10 @@ void ReadRecordsSectionLines(const std::vector<std::string>& lines, std::size_t&
       {"下方行数", IntIn(shzh.m_nLinesBelow, 0, 1)},
       {"水准观测方式", IntIn(shzh.m_nLevellingMode, 0, 2)},
       {"水准数据省略小数点", IntIn(shzh.m_bOmitDecimalPoint, 0, 1)},
-      {"基辅差", DblIn(shzh.m_dStaffConstant, -kBig, kBig)},
+      {"基辅差", DblIn(shzh.m_dStaffConstant, kStaffConstantRange)},
       {"水准读数为实际2倍", IntIn(shzh.m_bDoubledReadings, 0, 1)},
       {"表格行数", IntIn(shzh.m_nTableRows, 1, kMaxTableRows)},
-      {"打印字高", DblIn(shzh.m_dPrintHeight, 0.5, 50)},
+      {"打印字高", DblIn(shzh.m_dPrintHeight, kPrintHeightRange)},
   };
 
   std::vector<app::SettingFault> faults;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/value_range.h"
 #include "records/dx_shb.h"
+#include "records/shzh_shb.h"
 
 namespace records {
 
@@ -49,20 +51,14 @@ bool CShbSetForm::Enabled(int id) const {
 namespace {
 
 std::string IntRange(int v, int lo, int hi) {
-  if (v >= lo && v <= hi) return "";
-  return "请输入一个介于 " + std::to_string(lo) + " 和 " + std::to_string(hi) + " 之间的整数。";
+  const platform::ValueRange r{static_cast<double>(lo), static_cast<double>(hi)};
+  return r.Holds(v) ? "" : platform::RangeMessage(r, true);
 }
 
-std::string Num(double v) {
-  std::string s = std::to_string(v);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
-
-std::string DblRange(double v, double lo, double hi) {
-  if (std::isfinite(v) && v >= lo && v <= hi) return "";
-  return "请输入一个介于 " + Num(lo) + " 和 " + Num(hi) + " 之间的数。";
+// A figure checked in the unit the book keeps (metres, a ratio) and named in the
+// unit the dialog shows it in (mm, ppm): what passes here the file reader takes.
+std::string DblRange(double shown, const platform::ValueRange& r, double scale = 1) {
+  return r.Holds(shown / scale) ? "" : platform::RangeMessage(r, false, scale);
 }
 
 }  // namespace
@@ -77,14 +73,17 @@ std::string CShbSetForm::Validate(int* control) const {
     std::string why;
   } checks[] = {
       {kCtlFontHeight, IntRange(v.m_nFontHeight, 8, 30)},
-      {kCtlPrintHeight, DblRange(v.m_dPrintHeightMm, 1, 10)},
+      {kCtlPrintHeight, DblRange(v.m_dPrintHeightMm, kPrintHeightRange)},
       {kCtlAngleDecimals, IntRange(v.m_nAngleDecimals, 0, 2)},
       {kCtlDistDecimals, IntRange(v.m_nDistDecimals, 0, 6)},
       {kCtlSets, IntRange(v.m_nSetsEdit, 1, 16)},
       {kCtlHeightDecimals, IntRange(v.m_nHeightDecimals, 0, 6)},
       {kCtlRows, IntRange(v.m_nRowsEdit, 12, 200)},
-      {kCtlWordFont, DblRange(v.m_fWordFontSize, 6, 30)},
-      {kCtlRefraction, DblRange(v.m_dRefractionEdit, kRefractionMin, kRefractionMax)},
+      {kCtlWordFont, DblRange(v.m_fWordFontSize, {6, 30})},
+      {kCtlRefraction, DblRange(v.m_dRefractionEdit, kRefractionRange)},
+      {kCtlEdmConstant, DblRange(v.m_dEdmConstantMm, kEdmConstantRange, kMmPerMetre)},
+      {kCtlEdmScale, DblRange(v.m_dEdmScalePpm, kEdmScaleRange, kPpmPerRatio)},
+      {kCtlStaffConstant, DblRange(v.m_dStaffConstantEdit, kStaffConstantRange)},
   };
   for (const auto& c : checks)
     if (!c.why.empty() && Enabled(c.control)) {

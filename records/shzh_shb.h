@@ -14,10 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/value_range.h"
 #include "records/shb_page.h"
 #include "records/wyzhl.h"
 
 class CTableView;
+
+namespace records {
+// The staff constant ("基辅差") of precise staffs, in the units the readings are typed
+// in (301550 with the decimal point left out, 3.0155 with it): the settings dialog and
+// the file reader take the same range.
+inline constexpr platform::ValueRange kStaffConstantRange{-1000000, 1000000};
+}  // namespace records
 
 enum LevellingMode : int { kLevelDoubleScale = 0, kLevelSingleFace = 1, kLevelPrecise = 2 };
 

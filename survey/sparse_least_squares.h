@@ -6,31 +6,43 @@
 // What: the system of CLsqSolver: x = −N⁻¹u, [pvv] per group, σ0, cofactors and
 // the Helmert step, with the formulas and messages of the dense CWchFch.
 //
-// How: the unknowns are ordered to keep the factor sparse, by approximate minimum
-// degree (Amestoy, Davis & Duff, "An approximate minimum degree ordering
-// algorithm", 1996; Eigen's implementation) or, on request, by reverse
-// Cuthill–McKee; N = L·D·Lᵀ is factored left-looking by supernodes, runs of
-// columns with one row pattern that are factored as dense panels (Davis, "Direct
-// Methods for Sparse Linear Systems", 2006, §4.8); cofactors come from the
-// selected inverse on L's own pattern by the Takahashi recurrence (Takahashi,
-// Fagan & Chen, 1973; Erisman & Tinney, "On computing certain elements of the
-// inverse of a sparse matrix", 1975), formed by the same supernodes, so only the
-// entries of Q inside the pattern are formed, and no column of N⁻¹ is ever kept.
+// How: the class is the one door; its work lies in one file per concern.
+//   sparse_least_squares.cpp  the system: rows, weights, misclosures and named
+//       pairs; Solve (x from the factor, [pvv], σ0) and the residuals.
+//   sparse_ordering.h, .cpp  the graph of N and the orderings that keep the factor
+//       sparse: approximate minimum degree (Amestoy, Davis & Duff, "An approximate
+//       minimum degree ordering algorithm", 1996; Eigen's implementation) or, on
+//       request, reverse Cuthill–McKee.
+//   sparse_analysis.cpp  the symbolic analysis: the permuted pattern of N, the
+//       elimination tree, L's pattern, the supernodes (runs of columns with one row
+//       pattern) and the split of their tree for the threads. It is reused while
+//       the pattern stays the same (the passes of a Gauss-Newton or Helmert loop).
+//   sparse_factor.cpp  N = L·D·Lᵀ, assembled and factored left-looking by
+//       supernodes as dense panels (Davis, "Direct Methods for Sparse Linear
+//       Systems", 2006, §4.8).
+//   sparse_inverse.cpp  the selected inverse Z on L's own pattern by the Takahashi
+//       recurrence (Takahashi, Fagan & Chen, 1973; Erisman & Tinney, "On computing
+//       certain elements of the inverse of a sparse matrix", 1975), formed by the
+//       same supernodes, so only the entries of Q inside the pattern are formed and
+//       no column of N⁻¹ is ever kept; an entry inside the pattern.
+//   sparse_entry_solves.cpp  an entry outside the pattern (SolveEntry): the
+//       selected inverse at the first common ancestor of i and j in the
+//       elimination tree and the two sparse solves L⁻¹e_i and L⁻¹e_j along the
+//       paths up to it; the last few solves are kept for the neighbouring entries
+//       of the same leg.
+//   sparse_cofactors.cpp  Q and Cofactors, the legs' cofactors: many entries
+//       outside the pattern solved at once, the solves that meet the same ancestor
+//       together, their products Z·v from dense blocks of Z gathered once for the
+//       supernodes most of them meet in.
+//   sparse_helmert.cpp  the Helmert step, its traces tr(N_g·Q) from entries
+//       inside the pattern.
 // Pairs a caller names beforehand (NeedCofactors) are added to the pattern as
-// zeros; a pair outside it is computed on demand from the selected inverse at the
-// first common ancestor of i and j in the elimination tree and the two sparse
-// solves L⁻¹e_i and L⁻¹e_j along the paths up to it (SolveEntry), and the last few
-// of those are kept for the neighbouring entries of the same leg.
-// The ordering and the symbolic factor are reused while the pattern stays the
-// same (the passes of a Gauss-Newton or Helmert loop). Above some ten million
-// operations the work is spread over the cores: subtrees of the elimination tree
-// that share nothing are factored and inverted on separate threads, the
-// supernodes above them are inverted from the root down, branches that share
-// nothing side by side, the largest products of the inverse are split by
-// columns, and many entries outside the pattern (Cofactors) are solved at once,
-// the solves that meet the same ancestor together, their products Z·v from dense
-// blocks of Z gathered once for the supernodes most of them meet in; every figure
-// is that of one thread and of one entry at a time, to the last bit.
+// zeros. Above some ten million operations the work is spread over the cores:
+// subtrees of the elimination tree that share nothing are factored and inverted on
+// separate threads, the supernodes above them are inverted from the root down,
+// branches that share nothing side by side, the largest products of the inverse
+// are split by columns, and the entries of Cofactors by runs of pairs; every
+// figure is that of one thread and of one entry at a time, to the last bit.
 // The large arrays are mapped with their pages present (platform/memory.h).
 //
 // Accuracy proved by the tests: on random systems of 40 to 300 unknowns x, every
@@ -96,16 +108,22 @@ class CSparseLsq : public CLsqSolver {
     std::vector<int> idx;
     std::vector<double> coef;
   };
+  // sparse_analysis.cpp
   bool PatternUnchanged() const;
   void Analyse();
   void SplitTree();
+  // sparse_factor.cpp
   struct FactorWork;
   bool Factor();
   bool FactorSupernode(int s, FactorWork& work);
+  // sparse_inverse.cpp
   struct InverseWork;
   void SelectedInverse();
   void InvertSupernode(int s, InverseWork& work, int threads);
   int DenseThreads(int s) const;
+  bool HaveInverse();
+  const double* PatternEntry(int a, int b) const;  // permuted, a < b; null outside
+  // sparse_entry_solves.cpp
   struct PathSolve {
     int start = -1, stop = -1;
     bool hasZv = false;      // zv is that of v (else still to be made)
@@ -130,7 +148,6 @@ class CSparseLsq : public CLsqSolver {
   };
   static constexpr int kLanes = 4;  // solves or products made together
   static constexpr int kDenseRun = 4;  // columns of a supernode a solve takes densely
-  bool HaveInverse();
   int CommonAncestor(int a, int b) const;  // permuted; -1 in different trees
   std::size_t SlotFor(EntryWork& w, int s, int c, std::size_t keep, bool& fresh) const;
   EntryPlan PlanEntry(EntryWork& w, int a, int b) const;
@@ -139,9 +156,10 @@ class CSparseLsq : public CLsqSolver {
   void CliqueProduct(int c, const std::vector<double>* const* v, std::vector<double>* const* zv, int count) const;
   static double Dot(const std::vector<double>& v, const std::vector<double>& zv);
   double SolveEntry(EntryWork& w, int a, int b) const;  // permuted, outside the pattern
+  // sparse_cofactors.cpp
   void GatherCliqueBlocks(const std::vector<std::pair<int, int>>& outside, int threads);
   static constexpr std::size_t kBlockMemory = std::size_t{256} << 20;
-  const double* PatternEntry(int a, int b) const;  // permuted, a < b; null outside
+  // sparse_helmert.cpp
   double TraceGroup(const std::vector<Row>& rows, const std::vector<double>& p);
 
   bool height_;

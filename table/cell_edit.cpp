@@ -361,6 +361,29 @@ std::string FinishEditText(int type, std::string_view text, bool padDegrees) {
   return t;
 }
 
+std::string NotTakenNote(std::string_view text, std::string_view why) {
+  return "未采用“" + FinishComboText(text) + "”：" + std::string(why) + "，此格仍为原值";
+}
+
+std::string PastedCellText(int type, std::string_view item, bool padDegrees, std::string* note) {
+  note->clear();
+  if (!IsNumberOrAngleType(type)) return std::string(item);
+  // Blanks around a copied figure are no part of it (the editor trims them too).
+  const std::string folded = Trim(platform::FoldFullWidth(item));
+  bool refused = false;
+  std::string why;
+  const std::string typed = FilterInsertedText(type, "", 0, folded, &refused, &why);
+  if (!refused && !EditTextAccepted(type, typed)) {
+    refused = true;
+    why = EditTextRefusal(type, typed);
+  }
+  if (refused) {
+    *note = NotTakenNote(folded, why);
+    return {};
+  }
+  return FinishEditText(type, typed, padDegrees);
+}
+
 std::string FinishComboText(std::string_view text) {
   std::string t(text);
   StripCommas(t);

@@ -73,6 +73,18 @@ std::string EditTextRefusal(int inputType, std::string_view text);
 // normalised (a leading "+" dropped).
 std::string FinishEditText(int inputType, std::string_view text, bool padDegrees = true);
 
+// The note at a cell whose edit was not taken: "未采用“232.6037”：分为60，分和秒都只到59，
+// 此格仍为原值" (`why` as EditTextRefusal or CharRefusal says it).
+std::string NotTakenNote(std::string_view text, std::string_view why);
+
+// An item pasted into a cell, taken as the same text typed and left with Enter:
+// in a number or angle cell through the filter of typing and then the normaliser
+// ("232.00372" -> "232 00 37.2"); a text cell takes it as it is. Returns the cell's
+// new text; where typing would not have taken the item whole (a character the
+// column refuses, an angle with 60 minutes) *note is set to its NotTakenNote and
+// the cell keeps its text.
+std::string PastedCellText(int inputType, std::string_view item, bool padDegrees, std::string* note);
+
 // The combo box's rule: commas removed, blanks trimmed at both ends.
 std::string FinishComboText(std::string_view text);
 

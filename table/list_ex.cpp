@@ -362,9 +362,15 @@ void CListEx::Paste(const std::string& clip, const std::function<bool(const std:
         if (asked < 0) asked = ask && ask(kOverflowQuestion) ? 1 : 0;
         if (asked == 0) continue;
       }
-      // A number or angle column keeps the ASCII form of full-width digits and signs.
-      const int type = Column(c).type;
-      SetItemText(r, c, table::IsNumberOrAngleType(type) ? platform::FoldFullWidth(lines[i][j]) : lines[i][j]);
+      // Taken as the same figure typed; one that typing would not take leaves the
+      // cell as it was, with the editor's beep.
+      std::string note;
+      std::string taken = table::PastedCellText(Column(c).type, lines[i][j], false, &note);
+      if (!note.empty()) {
+        Refuse();
+        continue;
+      }
+      SetItemText(r, c, taken);
       wrote = true;
       lastRow = r;
       lastCol = std::max(lastCol, c);

@@ -228,6 +228,10 @@ void CTableView::OnPaste() {
   }
   lastRow = std::min(lastRow, GetRowCount());
   const int m = GetColCount();
+  struct {
+    int row = 0, col = 0;
+    std::string note;
+  } refused;
   for (int i = 0; i < nLines && top + i <= lastRow; ++i) {
     const int row = top + i;
     std::string& line = lines[static_cast<std::size_t>(i)];
@@ -248,10 +252,12 @@ void CTableView::OnPaste() {
         if (answer == Ignore) break;
       }
       if (IsCellWritable(row, col)) {
-        std::string& item = items[static_cast<std::size_t>(j)];
-        // A number or angle cell keeps the ASCII form of full-width digits and signs.
-        if (IsNumberOrAngleType(GetColumnInputType(col))) item = platform::FoldFullWidth(item);
-        Cell(row, col).text = std::move(item);
+        // Taken as the same figure typed; one that typing would not take leaves the
+        // cell as it was, and the first such cell gets the note typing gives.
+        std::string note;
+        std::string text = PastedCellText(GetColumnInputType(col), items[static_cast<std::size_t>(j)], true, &note);
+        if (note.empty()) Cell(row, col).text = std::move(text);
+        else if (refused.note.empty()) refused = {row, col, std::move(note)};
         if (col > m_nCurCol) m_nCurCol = col;
       }
     }
@@ -263,6 +269,10 @@ void CTableView::OnPaste() {
   Repaint();
   SendTableChanged();
   PushUndo();
+  if (!refused.note.empty()) {
+    Beep();
+    SetCellNote(refused.row, refused.col, refused.note, NoteKind::Left);
+  }
 }
 
 // ---- rows -----------------------------------------------------------------------

@@ -118,11 +118,8 @@ bool CTableView::EndEdit(bool cancelled) {
     SetCellNote(0, 0, "");
   if (refused) {
     // The cell keeps its text and the user moves on; the note says what was left.
-    std::string typed = FinishComboText(e.text);
     platform::Messages().Beep();
-    SetCellNote(e.row, e.col,
-                "未采用“" + typed + "”：" + EditTextRefusal(e.inputType, e.text) + "，此格仍为原值",
-                NoteKind::Left);
+    SetCellNote(e.row, e.col, NotTakenNote(e.text, EditTextRefusal(e.inputType, e.text)), NoteKind::Left);
     Repaint();
     return false;
   }

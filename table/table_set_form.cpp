@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/number.h"
+#include "platform/value_range.h"
 #include "table/table_view.h"
 
 namespace table {
@@ -56,7 +57,7 @@ std::string ReadEditNumber(const std::string& text, bool integer, double* value)
 }
 
 std::string RangeMessage(double lo, double hi, bool integer) {
-  return "请输入一个介于 " + EditNumberText(lo) + " 和 " + EditNumberText(hi) + " 之间的" + (integer ? "整数。" : "数。");
+  return platform::RangeMessage({lo, hi}, integer);
 }
 
 const TableSetEdit* CTableSetForm::FindEdit(int id) {

@@ -1,11 +1,14 @@
 #include "tools/aux_section.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <type_traits>
 
 #include "platform/number.h"
 #include "survey/format.h"
+#include "tools/aux_set_form.h"
+#include "tools/detail_survey.h"
 
 namespace tools {
 
@@ -53,8 +56,10 @@ class Faults {
   void NewLine(const std::string& key) {
     std::erase_if(list_, [&key](const app::SettingFault& f) { return f.key == key; });
   }
-  void Add(app::SettingFault::Kind kind, const std::string& key, const std::string& text, std::string used) {
-    list_.push_back({kind, "常用工具设置", key, text, std::move(used)});
+  void Add(app::SettingFault::Kind kind, const std::string& key, const std::string& text, std::string used,
+           const platform::ValueRange* range = nullptr) {
+    list_.push_back({kind, "常用工具设置", key, text, std::move(used),
+                     range ? std::optional(*range) : std::nullopt});
   }
   const std::vector<app::SettingFault>& List() const { return list_; }
 
@@ -76,9 +81,12 @@ void ReadRanged(const std::string& key, const std::string& text, T lo, T hi, T& 
   else faults.Add(x ? app::SettingFault::kOutOfRange : app::FaultOf(text, std::is_same_v<T, int>), key, text, Shown(v));
 }
 
-void ReadFinite(const std::string& key, const std::string& text, double& v, Faults& faults) {
-  if (const auto x = platform::ReadNumber(text)) v = *x;
-  else faults.Add(app::FaultOf(text, false), key, text, Shown(v));
+// A figure: a fault out of range names the range.
+void ReadRanged(const std::string& key, const std::string& text, const platform::ValueRange& r, double& v,
+                Faults& faults) {
+  const std::optional<double> x = platform::ReadNumber(text);
+  if (x && r.Holds(*x)) v = *x;
+  else faults.Add(x ? app::SettingFault::kOutOfRange : app::FaultOf(text, false), key, text, Shown(v), x ? &r : nullptr);
 }
 
 void ReadBool(const std::string& key, const std::string& text, bool& v, Faults& faults) {
@@ -87,10 +95,12 @@ void ReadBool(const std::string& key, const std::string& text, bool& v, Faults& 
   v = x != 0;
 }
 
-void ReadNumbers(const std::string& key, const std::string& text, double* out, std::size_t n, Faults& faults) {
+template <std::size_t N>
+void ReadNumbers(const std::string& key, const std::string& text, std::array<double, N>& out,
+                 const std::array<platform::ValueRange, N>& ranges, Faults& faults) {
   std::vector<std::string> items;
   survey::SplitText(text, items, ',');
-  for (std::size_t i = 0; i < n && i < items.size(); ++i) ReadFinite(key, items[i], out[i], faults);
+  for (std::size_t i = 0; i < N && i < items.size(); ++i) ReadRanged(key, items[i], ranges[i], out[i], faults);
 }
 
 std::vector<std::string> SplitPoints(const std::string& text) {
@@ -114,24 +124,24 @@ bool ReadSetting(const std::string& key, const std::string& value, int fileVersi
     else faults.Add(n ? app::SettingFault::kOutOfRange : app::FaultOf(value, true), key, value, Shown(d.coordSystem));
   } else if (key == "Y坐标含500公里") ReadBool(key, value, d.y500km, faults);
   // The custom ellipsoid as the settings dialog allows it; anything else keeps the reset.
-  else if (key == "自定义椭球长半轴") ReadRanged(key, value, 6300000.0, 7000000.0, d.ellipsoidA, faults);
-  else if (key == "自定义椭球扁率分母") ReadRanged(key, value, 200.0, 400.0, d.ellipsoidInvF, faults);
+  else if (key == "自定义椭球长半轴") ReadRanged(key, value, survey::kEllipsoidARange, d.ellipsoidA, faults);
+  else if (key == "自定义椭球扁率分母") ReadRanged(key, value, survey::kEllipsoidInvFRange, d.ellipsoidInvF, faults);
   else if (key == "椭球膨胀方式") ReadRanged(key, value, 0, 4, d.expansion, faults);
-  else if (key == "投影面大地高") ReadFinite(key, value, d.projHeight, faults);
-  else if (key == "换带后投影面大地高") ReadFinite(key, value, d.projHeight2, faults);
-  else if (key == "测区中心纬度") ReadRanged(key, value, 0.0, 90.0, d.centreLatitude, faults);
-  else if (key == "换带前中央子午线经度") ReadFinite(key, value, d.meridian1, faults);
-  else if (key == "换带后中央子午线经度") ReadFinite(key, value, d.meridian2, faults);
-  else if (key == "高程归算面") ReadFinite(key, value, d.reductionHeight, faults);
+  else if (key == "投影面大地高") ReadRanged(key, value, kSurfaceRange, d.projHeight, faults);
+  else if (key == "换带后投影面大地高") ReadRanged(key, value, kSurfaceRange, d.projHeight2, faults);
+  else if (key == "测区中心纬度") ReadRanged(key, value, kCentreLatitudeRange, d.centreLatitude, faults);
+  else if (key == "换带前中央子午线经度") ReadRanged(key, value, kMeridianRange, d.meridian1, faults);
+  else if (key == "换带后中央子午线经度") ReadRanged(key, value, kMeridianRange, d.meridian2, faults);
+  else if (key == "高程归算面") ReadRanged(key, value, kSurfaceRange, d.reductionHeight, faults);
   else if (key == "距离类型") ReadRanged(key, value, 0, 2, d.distanceType, faults);
-  else if (key == "大气折光系数") ReadFinite(key, value, d.refraction, faults);
+  else if (key == "大气折光系数") ReadRanged(key, value, survey::kRefractionRange, d.refraction, faults);
   else if (key == "坐标转换公共点") {
     d.stores[kStoreFourCommonPoints] = SplitPoints(value);
     if (fileVersion <= 500 && d.stores[kStoreFourCommonPoints].size() >= 2)
       EstimateFourParameters(d.stores[kStoreFourCommonPoints], d.fourParams.data());
-  } else if (key == "坐标转换四参数") ReadNumbers(key, value, d.fourParams.data(), 4, faults);
+  } else if (key == "坐标转换四参数") ReadNumbers(key, value, d.fourParams, kFourParamRanges, faults);
   else if (key == "七参数坐标转换公共点") d.stores[kStoreSevenCommonPoints] = SplitPoints(value);
-  else if (key == "坐标转换七参数") ReadNumbers(key, value, d.sevenParams.data(), 7, faults);
+  else if (key == "坐标转换七参数") ReadNumbers(key, value, d.sevenParams, kSevenParamRanges, faults);
   else if (key == "碎部测量观测方式") ReadRanged(key, value, 0, 2, d.detail.mode, faults);
   else if (key == "竖盘顺时针注记") ReadBool(key, value, d.detail.clockwise, faults);
   else if (key == "碎部测量后视" || key == "碎部测量测站") {
@@ -147,7 +157,7 @@ bool ReadSetting(const std::string& key, const std::string& value, int fileVersi
                        station ? &d.detail.stationH : &d.detail.backsightH,
                        station ? &d.detail.instrumentHeight : nullptr, station ? &d.detail.indexError : nullptr};
     for (std::size_t i = 1; i < items.size() && i <= 5; ++i)
-      if (nums[i - 1]) ReadFinite(key, items[i], *nums[i - 1], faults);
+      if (nums[i - 1]) ReadRanged(key, items[i], kDetailNumberRanges[i - 1], *nums[i - 1], faults);
   } else if (key == "碎部测量显示点名或高程") ReadRanged(key, value, 0, 1, d.detail.showNameOrHeight, faults);
   else if (key == "碎部测量显示小圆点") ReadBool(key, value, d.detail.showDot, faults);
   else if (key == "角度取位") ReadRanged(key, value, 0, 10, d.angleDecimals, faults);

@@ -41,11 +41,31 @@ std::string CAuxSetForm::Meridian1Caption() const {
   return page == kPageZoneChange ? "换带前：中央子午线经度(DMS)" : "中央子午线经度(DMS)";
 }
 
-std::string CAuxSetForm::Validate() const {
-  auto outside = [](double v, double lo, double hi) { return !(v >= lo && v <= hi); };
-  if (outside(ellipsoidA, 6300000, 7000000)) return "请输入一个介于 6300000 和 7000000 之间的数。";
-  if (outside(ellipsoidInvF, 200, 400)) return "请输入一个介于 200 和 400 之间的数。";
-  if (outside(centreLatitude, 0, 90)) return "请输入一个介于 0 和 90 之间的数。";
+std::string CAuxSetForm::Validate(int* control) const {
+  if (control) *control = 0;
+  if (!survey::kEllipsoidARange.Holds(ellipsoidA)) return platform::RangeMessage(survey::kEllipsoidARange);
+  if (!survey::kEllipsoidInvFRange.Holds(ellipsoidInvF)) return platform::RangeMessage(survey::kEllipsoidInvFRange);
+  if (!kCentreLatitudeRange.Holds(centreLatitude)) return platform::RangeMessage(kCentreLatitudeRange);
+  // The other figures as the page offers them (a greyed one keeps what the job holds).
+  const struct {
+    int id;
+    double value;
+    platform::ValueRange range;
+  } ranged[] = {
+      {1034, meridian1, kMeridianRange},        {1036, meridian2, kMeridianRange},
+      {1038, reductionHeight, kSurfaceRange},   {1039, refraction, survey::kRefractionRange},
+      {1087, projHeight, kSurfaceRange},        {1089, projHeight2, kSurfaceRange},
+      {1096, fourParams[0], kFourParamRanges[0]}, {1098, fourParams[1], kFourParamRanges[1]},
+      {1099, fourParams[2], kFourParamRanges[2]}, {1101, sevenParams[0], kSevenParamRanges[0]},
+      {1102, sevenParams[1], kSevenParamRanges[1]}, {1105, sevenParams[2], kSevenParamRanges[2]},
+      {1104, sevenParams[3], kSevenParamRanges[3]}, {1103, sevenParams[4], kSevenParamRanges[4]},
+      {1106, sevenParams[5], kSevenParamRanges[5]}, {1107, sevenParams[6], kSevenParamRanges[6]},
+  };
+  for (const auto& f : ranged)
+    if (Enabled(f.id) && !f.range.Holds(f.value)) {
+      if (control) *control = f.id;
+      return platform::RangeMessage(f.range);
+    }
   // A d.mmss figure with 60 minutes or seconds is a typo or decimal degrees.
   const struct {
     int id;

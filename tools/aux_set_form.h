@@ -6,9 +6,25 @@
 #include <array>
 #include <string>
 
+#include "platform/value_range.h"
+#include "survey/input_ranges.h"
+
 class CAuxView;
 
 namespace tools {
+
+// The ranges of the settings, the same for the dialog and the job reader.
+inline constexpr platform::ValueRange kMeridianRange{-180, 180};      // d.mmss
+inline constexpr platform::ValueRange kCentreLatitudeRange{0, 90};    // d.mmss
+inline constexpr platform::ValueRange kSurfaceRange = survey::kSurfaceHeightRange;  // projection and reduction heights
+// X0, Y0 (m), rotation (d.mmss), scale; the scale has its own rule (FourScaleUsable).
+inline constexpr std::array<platform::ValueRange, 4> kFourParamRanges = {
+    survey::kCoordinateRange, survey::kCoordinateRange, platform::ValueRange{-360, 360}, platform::ValueRange{-10, 10}};
+// ΔX, ΔY, ΔZ (m), scale (ppm), ωx, ωy, ωz (″, a full turn).
+inline constexpr platform::ValueRange kRotationSecondsRange{-1296000, 1296000};
+inline constexpr std::array<platform::ValueRange, 7> kSevenParamRanges = {
+    survey::kCoordinateRange, survey::kCoordinateRange, survey::kCoordinateRange, platform::ValueRange{-1000000, 1000000},
+    kRotationSecondsRange,    kRotationSecondsRange,    kRotationSecondsRange};
 
 // AuxSetPage: which settings the current tool may change.
 enum AuxSetPage : int {
@@ -56,8 +72,9 @@ struct CAuxSetForm {
   bool Enabled(int controlId) const;
   // The caption of the first meridian (page 12 says "before the zone change").
   std::string Meridian1Caption() const;
-  // "" when OK may close the dialog, else the message that keeps it open.
-  std::string Validate() const;
+  // "" when OK may close the dialog, else the message that keeps it open; the field
+  // refused goes to *control when there is one (else 0).
+  std::string Validate(int* control = nullptr) const;
 
   bool operator==(const CAuxSetForm&) const = default;
 

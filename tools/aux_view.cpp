@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "drawing/draw_feed.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "platform/ports.h"
 #include "survey/angle.h"
 #include "survey/format.h"
+#include "survey/input_ranges.h"
 #include "tools/aux_set_form.h"
 #include "tools/aux_view_ports.h"
 #include "table/cell_edit.h"
@@ -55,6 +57,19 @@ std::string ShortenMessages(const std::string& text) {
 }  // namespace
 
 namespace tools {
+
+// The range of a number cell, by what the column holds: the ranges the traverse
+// input takes for heights, distances and coordinates (every other figure of a tool
+// is a coordinate or as large as one).
+namespace {
+platform::ValueRange InputFieldRange(const std::string& name) {
+  auto has = [&name](const char* word) { return name.find(word) != std::string::npos; };
+  if (has("高程") || has("高差") || name.ends_with("高") || name.ends_with("H"))  // 大地高, 仪高, 目标高, 起点H
+    return survey::kHeightRange;
+  if (has("边长") || has("距")) return survey::kDistanceRange;  // 距离, 平距, 斜距, 视距
+  return survey::kCoordinateRange;
+}
+}  // namespace
 
 std::string InputFieldName(const std::vector<ToolColumn>& cols, int col) {
   const ToolColumn& c = cols[static_cast<std::size_t>(col - 1)];
@@ -313,8 +328,13 @@ std::string CAuxView::CheckInputNumbers(const std::vector<ToolColumn>& cols) con
       if (text.empty()) continue;  // an empty cell keeps its meaning in each tool
       const bool number = type == table::kInputDecimal || type == table::kInputSignedDecimal;
       const bool angle = type == table::kInputAngle || type == table::kInputSignedAngle;
-      if (number && !platform::ReadNumber(text))
+      const std::optional<double> x = number ? platform::ReadNumber(text) : std::nullopt;
+      if (number && !x)
         out += RowPrefix(r) + "的" + InputFieldName(cols, j) + "不是数字\n";
+      else if (const std::string name = number ? InputFieldName(cols, j) : std::string();
+               number && !InputFieldRange(name).Holds(*x))
+        out += RowPrefix(r) + "的" + name + "数值过大（" + text + "），" + survey::OutOfRangeClause(InputFieldRange(name)) +
+               "\n";
       else if (survey::AngleFault why{}; angle && !survey::ReadAngleText(text, &why))
         out += RowPrefix(r) + "的" + InputFieldName(cols, j) +
                (why == survey::AngleFault::kSixty ? "“" + text + "”" + survey::kSixtyText : "不是有效的角度") + "\n";

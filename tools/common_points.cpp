@@ -1,8 +1,11 @@
 #include "tools/common_points.h"
 
+#include <optional>
+
 #include "platform/number.h"
 #include "table/cell_edit.h"
 #include "survey/format.h"
+#include "survey/input_ranges.h"
 
 namespace tools {
 
@@ -70,8 +73,11 @@ std::string AcceptCommonPoints(CListEx& list, int mode, std::vector<std::string>
     for (int c = 1; c <= n; ++c) {
       const std::string text = list.GetItemText(row, c);
       if (text.empty()) return "第" + std::to_string(row + 1) + "行数据输入不完整。";
-      if (!platform::ReadNumber(text))
-        return "第" + std::to_string(row + 1) + "行的" + list.Column(c).heading + "不是数字。";
+      const std::optional<double> x = platform::ReadNumber(text);
+      if (!x) return "第" + std::to_string(row + 1) + "行的" + list.Column(c).heading + "不是数字。";
+      if (!survey::kCoordinateRange.Holds(*x))
+        return "第" + std::to_string(row + 1) + "行的" + list.Column(c).heading + "数值过大（" + text + "），" +
+               survey::OutOfRangeClause(survey::kCoordinateRange);
       if (c > 1) item += ',';
       item += text;
     }

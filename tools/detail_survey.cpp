@@ -163,6 +163,12 @@ std::string CSbClSetForm::CheckOk() const {
   if (values.station.empty()) return kDetailStationRequired;
   for (const std::string* name : {&values.station, &values.backsight})
     if (name->find_first_of(",\r\n") != std::string::npos) return kDetailNameCharsMessage;
+  const DetailSurveySettings& v = values;
+  const double numbers[] = {v.stationX,  v.stationY,   v.stationH, v.instrumentHeight,
+                            v.indexError, v.backsightX, v.backsightY, v.backsightH};
+  const std::size_t range[] = {0, 1, 2, 3, 4, 0, 1, 2};
+  for (std::size_t i = 0; i < std::size(numbers); ++i)
+    if (!kDetailNumberRanges[range[i]].Holds(numbers[i])) return platform::RangeMessage(kDetailNumberRanges[range[i]]);
   return "";
 }
 

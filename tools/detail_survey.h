@@ -1,8 +1,11 @@
 #pragma once
 // The detail survey's reduction of one sighting and the rules of its settings
 // dialog ("碎部测量设置"), without any window. Std only.
+#include <array>
 #include <string>
 
+#include "platform/value_range.h"
+#include "survey/input_ranges.h"
 #include "tools/aux_view.h"
 
 namespace tools {
@@ -20,6 +23,12 @@ struct DetailReduction {
 };
 DetailReduction ReduceSighting(int mode, bool clockwise, double indexErrorSeconds, double distance,
                                double zenithReading);
+
+// The ranges of a station's (or backsight's) X, Y, H, instrument height and index
+// error (″), the same for the dialog and the job reader.
+inline constexpr std::array<platform::ValueRange, 5> kDetailNumberRanges = {
+    survey::kCoordinateRange, survey::kCoordinateRange, survey::kHeightRange, survey::kHeightRange,
+    platform::ValueRange{-3600, 3600}};
 
 // The settings dialog's model: the control values it edits and its OK rules.
 class CSbClSetForm {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,6 +31,7 @@
 #include "app/nav.h"
 #include "app/ui/help_view.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/program_application.h"
 #include "drawing/export_cad.h"
 #include "drawing/ui/draw_view_plug.h"
 #include "drawing/ui/table_cad_dlg.h"
@@ -73,6 +75,13 @@ namespace fs = std::filesystem;
 using app::cli::Format;
 using app::cli::Options;
 
+// Every line of this mode onto standard error goes through here: quotes shortened,
+// bytes that are no UTF-8 text escaped.
+void Tell(std::ostream& err, const std::string& text) {
+  err << app::cli::ForTerminal(text);
+  err.flush();
+}
+
 // ---- the ports of this mode -----------------------------------------------------------
 
 // Message boxes become lines on the error stream. A question is answered without
@@ -89,30 +98,23 @@ class StreamMessagePort final : public platform::IMessagePort {
       held.push_back(line);
       return;
     }
-    err_ << line;
-    err_.flush();
+    Tell(err_, line);
   }
   bool AskYesNo(const std::string& text, platform::MsgIcon) override {
-    err_ << "问题：" << Named(text) << "\n（命令行方式不询问，回答“" << (answerYes ? "是" : "否") << "”）\n";
-    err_.flush();
+    Tell(err_, "问题：" + Named(text) + "\n（命令行方式不询问，回答“" + (answerYes ? "是" : "否") + "”）\n");
     return answerYes;
   }
   platform::Answer AskYesNoCancel(const std::string& text) override {
     // Only the save question has three answers; this mode never saves a job.
-    err_ << "问题：" << text << "\n（命令行方式不询问，回答“取消”）\n";
-    err_.flush();
+    Tell(err_, "问题：" + text + "\n（命令行方式不询问，回答“取消”）\n");
     return platform::Answer::Cancel;
   }
   void Beep() override {}
   void SetWaitCursor(bool) override {}
   // The window's notes pane: what it would show after the computation.
-  void ShowNote(const std::string& line) override {
-    err_ << "注意：" << Named(line) << "\n";
-    err_.flush();
-  }
+  void ShowNote(const std::string& line) override { Tell(err_, "注意：" + Named(line) + "\n"); }
   bool MayOpenDialog(const std::string& caption) override {
-    err_ << "对话框：“" << caption << "”\n（命令行方式不打开对话框，按“取消”处理）\n";
-    err_.flush();
+    Tell(err_, "对话框：“" + caption + "”\n（命令行方式不打开对话框，按“取消”处理）\n");
     return false;
   }
 
@@ -126,8 +128,7 @@ class StreamMessagePort final : public platform::IMessagePort {
   }
   void EndStaged(bool delivered) {
     if (delivered)
-      for (const std::string& line : held) err_ << line;
-    err_.flush();
+      for (const std::string& line : held) Tell(err_, line);
     held.clear();
     staged_.clear();
     holdNotices = false;
@@ -141,7 +142,6 @@ class StreamMessagePort final : public platform::IMessagePort {
 
  private:
   std::string Named(std::string text) const {
-    text = platform::ShortenQuotes(text);
     if (staged_.empty()) return text;
     for (std::size_t at = 0; (at = text.find(staged_, at)) != std::string::npos; at += user_.size())
       text.replace(at, staged_.size(), user_);
@@ -304,6 +304,9 @@ class JobFile {
 
 // Standard output was closed when the run started (see TakeClosedStandardDescriptors).
 bool g_stdoutClosed = false;
+// Standard output is a pipe its reader closed ("| head"): the run ends by SIGPIPE, as
+// any filter in a pipe does, once its private folder is gone.
+bool g_brokenPipe = false;
 
 // Text onto standard output, the write and the flush checked: a script must not take
 // a table that never arrived for written.
@@ -313,9 +316,12 @@ bool PutOut(const std::string& text, std::ostream& out, std::ostream& err) {
   out.flush();
   if (out.good()) return true;
   const int e = errno;
-  err << "标准输出写入失败：" << (g_stdoutClosed ? std::string("标准输出已关闭") : platform::FileErrorText(e ? e : EIO))
-      << "。\n";
-  err.flush();
+  if (e == EPIPE) {
+    g_brokenPipe = true;
+    return false;
+  }
+  Tell(err, "标准输出写入失败：" + (g_stdoutClosed ? std::string("标准输出已关闭") : platform::FileErrorText(e ? e : EIO)) +
+                "。\n");
   return false;
 }
 
@@ -389,6 +395,12 @@ class Runner {
         return app::cli::kExitUsage;
       }
       targets.push_back(*e);
+      // A table asked for by name that holds nothing is a failure in every part: a
+      // blank form taken for the job's results is worse than none.
+      if (e->view != app::kTraverseViewId && !e->result) {
+        Say("作业中没有表格“" + e->name + "”的数据，该表格不能输出。");
+        return app::cli::kExitRefused;
+      }
       if (e->view == app::kTraverseViewId && e->code != traverse::kTableInput && !TraverseHasWork()) {
         Say("平差计算部分无计算内容，表格“" + e->name + "”不能输出。");
         return app::cli::kExitRefused;
@@ -397,16 +409,50 @@ class Runner {
     }
 
     if (o_.listTables) {
+      if (targets.empty()) {
+        Say(kNothingToWrite);
+        return app::cli::kExitRefused;
+      }
+      // The name "--table all" writes a table's file under, where it is not the table's.
+      const std::vector<std::string> stems = FileStems(targets);
       std::string list;
-      for (const TableEntry& e : targets) list += e.name + "\t" + e.code + "\n";
+      for (std::size_t i = 0; i < targets.size(); ++i)
+        list += targets[i].name + "\t" + targets[i].code + (stems[i] != targets[i].name ? "\t" + stems[i] : "") + "\n";
       return PutOut(list, out_, err_) ? app::cli::kExitOk : app::cli::kExitRefused;
     }
     return Write(targets);
   }
 
-  void Say(const std::string& text) {
-    err_ << text << "\n";
-    err_.flush();
+  void Say(const std::string& text) { Tell(err_, text + "\n"); }
+
+  static constexpr const char* kNothingToWrite = "作业中没有可输出的成果表格。";
+
+  static std::vector<std::string> FileStems(const std::vector<TableEntry>& tables) {
+    std::vector<std::string> names;
+    for (const TableEntry& e : tables) names.push_back(e.name);
+    return app::cli::UniqueTableFileStems(names);
+  }
+
+  // The bar button of the format, and whether the table's view offers it (the field
+  // books have no CAD button).
+  static int ExportCommand(Format f) {
+    switch (f) {
+      case Format::Xlsx: return table::ID_EXPORT_EXCEL;
+      case Format::Odt: return table::ID_EXPORT_WORD;
+      case Format::Dxf: return table::ID_EXPORT_CAD;
+      default: return table::ID_EXPORT_TEXT;
+    }
+  }
+  bool Offers(const TableEntry& e) const {
+    CTableView* v = ViewOf(e.view);
+    const table::CBarButton* b = v ? v->FindButton(ExportCommand(o_.format)) : nullptr;
+    return b && b->visible;
+  }
+  std::string WithoutFormat(const std::vector<TableEntry>& tables) const {
+    std::string names;
+    for (const TableEntry& e : tables) names += (names.empty() ? "表格“" : "、“") + e.name + "”";
+    const char* button = o_.format == Format::Dxf ? "CAD" : o_.format == Format::Xlsx ? "EXCEL" : o_.format == Format::Odt ? "WORD" : "文本";
+    return names + "没有" + button + "输出";
   }
 
   // Whether no output named is the job (a script relies on the job never being
@@ -593,11 +639,32 @@ class Runner {
       return false;
     }
     if (target == app::cli::kStdout) return PutOut(platform::GbkToUtf8(*bytes), out_, err_);
+    if (IsDevice(target)) return WriteToDevice(target, *bytes);
     if (!platform::WriteFileAtomic(target, *bytes, &why)) {
       Say("文件“" + target + "”未能写入：" + why);
       return false;
     }
     return true;
+  }
+
+  // A device or a pipe named as output (/dev/null for a run that only checks that a job
+  // computes) is written into, as there is no file to replace.
+  static bool IsDevice(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+  }
+  bool WriteToDevice(const std::string& target, const std::string& bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    int e = fd < 0 ? errno : 0;
+    for (std::size_t at = 0; !e && at < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) e = n < 0 ? errno : EIO;
+      else at += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0 && !e) e = errno;
+    if (e) Say("文件“" + target + "”未能写入：" + platform::FileErrorText(e) + "。");
+    return !e;
   }
 
   // Presses the table's export button; the file goes to `path`.
@@ -638,7 +705,7 @@ class Runner {
   int PrepareOutput(fs::path* folder) {
     const bool toStdout = o_.output == app::cli::kStdout;
     std::error_code ec;
-    if (!toStdout && o_.table == app::cli::kAllTables && o_.format != Format::Xlsx) {
+    if (!toStdout && o_.table == app::cli::kAllTables && o_.format != Format::Xlsx && !IsDevice(o_.output)) {
       *folder = o_.output;
       if (fs::exists(*folder, ec) && !fs::is_directory(*folder, ec)) {
         Say("“" + o_.output + "”不是文件夹：“--table all”把每个表格写成该文件夹中的一个文件。");
@@ -655,22 +722,33 @@ class Runner {
     return 0;
   }
 
-  // Where a table goes: its own file in the folder, or the output named.
-  std::string TargetOf(const TableEntry& e, const fs::path& folder) const {
-    return folder.empty() ? o_.output : (folder / app::cli::TableFileName(e.name, o_.format)).string();
-  }
-
-  int Write(const std::vector<TableEntry>& targets) {
-    const bool oneBook = o_.table == app::cli::kAllTables && o_.format == Format::Xlsx;
-    fs::path folder;
-    if (const int refused = PrepareOutput(&folder)) return refused;
+  int Write(std::vector<TableEntry> targets) {
+    const bool all = o_.table == app::cli::kAllTables;
+    const bool oneBook = all && o_.format == Format::Xlsx;
+    // A table without the format's button is not pressed into another's: asked for by
+    // name it fails, of "all" it is left out, and said so in one line.
+    std::vector<TableEntry> without;
+    for (auto it = targets.begin(); it != targets.end();) {
+      if (Offers(*it)) {
+        ++it;
+        continue;
+      }
+      without.push_back(*it);
+      it = targets.erase(it);
+    }
+    if (!without.empty()) Say(WithoutFormat(without) + (all ? "，未输出。" : "。"));
+    if (!all && !without.empty()) return app::cli::kExitRefused;
     if (targets.empty()) {
-      Say("作业中没有可输出的成果表格。");
+      Say(kNothingToWrite);
       return app::cli::kExitRefused;
     }
-    // Every file the run would write, before the first is written.
-    std::vector<std::string> paths;
-    for (const TableEntry& e : targets) paths.push_back(TargetOf(e, folder));
+    fs::path folder;
+    if (const int refused = PrepareOutput(&folder)) return refused;
+    // Every file the run would write, before the first is written: each table its own.
+    const std::vector<std::string> stems = FileStems(targets);
+    std::vector<std::string> files, paths;
+    for (const std::string& stem : stems) files.push_back(stem + "." + app::cli::FormatSuffix(o_.format));
+    for (const std::string& file : files) paths.push_back(folder.empty() ? o_.output : (folder / file).string());
     if (!OutputsSpareTheJob(paths)) return app::cli::kExitUsage;
     // Every file is written in a private folder first and put in place once whole.
     const StagingFolder tmp;
@@ -693,7 +771,7 @@ class Runner {
       const std::string staged =
           oneBook && !firstSheet
               ? workbook
-              : tmp.filePath(QString::fromStdString(app::cli::TableFileName(e.name, o_.format))).toStdString();
+              : tmp.filePath(QString::fromStdString(files[i])).toStdString();
       if (oneBook) workbook = staged;
       // The first sheet starts the workbook, the others add to it ("输出到当前文件").
       dialogs_.newFile = !oneBook || firstSheet;
@@ -750,8 +828,7 @@ class WindowGuard final : public QObject {
     auto* w = qobject_cast<QWidget*>(watched);
     if (event->type() != QEvent::Show || !w || !w->isWindow()) return false;
     const QString title = w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->windowTitle();
-    err_ << "内部错误：命令行方式中打开了窗口“" << title.toStdString() << "”，已按“取消”关闭。\n";
-    err_.flush();
+    Tell(err_, "内部错误：命令行方式中打开了窗口“" + title.toStdString() + "”，已按“取消”关闭。\n");
     if (tripped_) *tripped_ = true;
     QPointer<QWidget> p(w);
     QTimer::singleShot(0, [p] {
@@ -791,16 +868,31 @@ void TakeClosedStandardDescriptors() {
   }
 }
 
+int RunMode(const Options& o, std::ostream& out, std::ostream& err);
+
 }  // namespace
 
 int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
+  const int status = RunMode(o, out, err);
+  if (g_brokenPipe) {
+    std::signal(SIGPIPE, SIG_DFL);
+    raise(SIGPIPE);
+  }
+  return status;
+}
+
+namespace {
+
+int RunMode(const Options& o, std::ostream& out, std::ostream& err) {
   TakeClosedStandardDescriptors();
+  // A closed pipe is seen as a failed write, so that the run can clean up first.
+  std::signal(SIGPIPE, SIG_IGN);
   switch (o.mode) {
     case Options::Mode::Help: return PutOut(app::cli::HelpText(), out, err) ? app::cli::kExitOk : app::cli::kExitRefused;
     case Options::Mode::Version:
       return PutOut(app::cli::VersionText(), out, err) ? app::cli::kExitOk : app::cli::kExitRefused;
     case Options::Mode::Usage:
-      err << "quintar：" << o.error << "\n用“quintar --help”查看用法。\n";
+      Tell(err, "quintar：" + o.error + "\n用“quintar --help”查看用法。\n");
       return app::cli::kExitUsage;
     case Options::Mode::Window: return app::cli::kExitUsage;
     case Options::Mode::Compute: break;
@@ -815,7 +907,7 @@ int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
   static int argc = 1;
   static char name[] = "quintar";
   static char* argv[] = {name, nullptr};
-  QApplication qapp(argc, argv);
+  app_ui::ProgramApplication qapp(argc, argv);
   InitProgramResources();
   QApplication::setApplicationName(QStringLiteral("Quintar"));
   QApplication::setOrganizationName(QString::fromUtf8(table_ui::kProfileOrganisation));
@@ -826,6 +918,8 @@ int RunCommandLine(const Options& o, std::ostream& out, std::ostream& err) {
   const int status = runner.Run();
   return windowOpened && status == app::cli::kExitOk ? app::cli::kExitRefused : status;
 }
+
+}  // namespace
 
 std::unique_ptr<QObject> InstallWindowGuard(std::ostream& err, bool* tripped) {
   auto guard = std::make_unique<WindowGuard>(err, tripped);

@@ -11,6 +11,7 @@
 #include "app/cli/cli_run.h"
 #include "app/cli_args.h"
 #include "app/ui/cvorn_app.h"
+#include "app/ui/program_application.h"
 #include "table/ui/dialog_texts.h"
 
 namespace {
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   }
 
   g_qtOwnHandler = qInstallMessageHandler(NoDisplayHandler);
-  QApplication qapp(argc, argv);
+  app_ui::ProgramApplication qapp(argc, argv);
   qInstallMessageHandler(g_qtOwnHandler);
   for (const auto& [type, text] : g_startMessages) {
     if (g_qtOwnHandler) g_qtOwnHandler(type, QMessageLogContext(), text);

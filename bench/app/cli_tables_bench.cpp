@@ -9,6 +9,11 @@
 //                     each run (list_ms);
 //   "all_peak_MB", "singles_peak_MB" the largest peak resident size of those runs.
 // The argument is the number of points of the grid (138,000: about 200,000 rows).
+//
+// BM_PrecisionTableXlsxAgainstCsv: the grid's 精度评定 written alone as a workbook and
+// as CSV: "job_peak_MB" is the peak of --list-tables (the computed job), "xlsx_MB" and
+// "csv_MB" what each export needed above it (peak less job_peak_MB), "xlsx_ms" and
+// "csv_ms" the runs' wall clock.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,13 +77,21 @@ Run Program(const std::vector<std::string>& args) {
   return r;
 }
 
-void BM_AllTablesIntoOneWorkbook(benchmark::State& state) {
-  const std::string job = JobPath("cli_tables", ".qvt");
-  const std::string folder = JobPath("cli_tables", "_out");
+// The grid network job of the benchmark's argument (its number of points) and a folder
+// for what the runs write; false when the job could not be written.
+bool GridJob(benchmark::State& state, const std::string& what, std::string* job, std::string* folder) {
+  *job = JobPath(what, ".qvt");
+  *folder = JobPath(what, "_out");
   tgrid::Options o;
   o.points = static_cast<int>(state.range(0));
-  if (!WriteJobInChild(state, job, [&o](const std::string& p) { WriteGridNetworkJob(p, o); })) return;
-  std::filesystem::create_directories(folder);
+  if (!WriteJobInChild(state, *job, [&o](const std::string& p) { WriteGridNetworkJob(p, o); })) return false;
+  std::filesystem::create_directories(*folder);
+  return true;
+}
+
+void BM_AllTablesIntoOneWorkbook(benchmark::State& state) {
+  std::string job, folder;
+  if (!GridJob(state, "cli_tables", &job, &folder)) return;
   for (auto _ : state) {
     const Run list = Program({"--compute", job, "--list-tables"});
     if (list.status != 0) {
@@ -124,5 +137,29 @@ void BM_AllTablesIntoOneWorkbook(benchmark::State& state) {
   ::unlink(job.c_str());
 }
 BENCHMARK(BM_AllTablesIntoOneWorkbook)->Arg(20000)->Arg(138000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+void BM_PrecisionTableXlsxAgainstCsv(benchmark::State& state) {
+  std::string job, folder;
+  if (!GridJob(state, "cli_precision", &job, &folder)) return;
+  for (auto _ : state) {
+    const Run list = Program({"--compute", job, "--list-tables"});
+    const Run xlsx = Program({"--compute", job, "--table", "精度评定", "--format", "xlsx", "--output", folder + "/p.xlsx"});
+    const Run csv = Program({"--compute", job, "--table", "精度评定", "--format", "csv", "--output", folder + "/p.csv"});
+    if (list.status != 0 || xlsx.status != 0 || csv.status != 0) {
+      state.SkipWithError("a run failed");
+      break;
+    }
+    state.SetIterationTime(xlsx.ms / 1000.0);
+    state.counters["job_peak_MB"] = list.peakMb;
+    state.counters["xlsx_MB"] = xlsx.peakMb - list.peakMb;
+    state.counters["csv_MB"] = csv.peakMb - list.peakMb;
+    state.counters["xlsx_ms"] = xlsx.ms;
+    state.counters["csv_ms"] = csv.ms;
+  }
+  std::filesystem::remove_all(folder);
+  ::unlink(job.c_str());
+}
+BENCHMARK(BM_PrecisionTableXlsxAgainstCsv)->Arg(10000)->Arg(137000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

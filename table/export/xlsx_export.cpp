@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "platform/gbk.h"
 #include "platform/ports.h"
@@ -58,8 +60,15 @@ namespace {
 XlsxCell Cell(const std::string& text) {
   XlsxCell c;
   c.text = text;
-  c.number = PlainNumber(text, &c.value, &c.decimals);
-  c.plus = c.number && text[0] == '+';
+  // A figure padded to its column's width ("  +3") is a figure all the same.
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return c;
+  const std::size_t last = text.find_last_not_of(' ');
+  std::string trimmed;
+  const std::string* figure = &text;
+  if (first > 0 || last + 1 < text.size()) figure = &(trimmed = text.substr(first, last + 1 - first));
+  c.number = PlainNumber(*figure, &c.value, &c.decimals);
+  c.plus = c.number && (*figure)[0] == '+';
   return c;
 }
 
@@ -354,15 +363,135 @@ class QuietErrorStream {
   int saved_ = -1;
 };
 
+// The writer prints a number cell with 16 significant digits ("%.16G"), and for many
+// doubles that is not the text they came from: 0.558 goes out as 0.5580000000000001,
+// which reads back as another double, so a formula comparing the cell with 0.558 is
+// false. Every number we write is a shown text of at most 15 significant digits,
+// read as the nearest double; the writer's 16 digits lie within two units of their
+// last digit from that text, so rounded to 15 digits they give it back exactly. The
+// stream the writer keeps a sheet's rows in does that rounding on every <v> value;
+// reading, seeking and closing go to the writer's own temporary file underneath.
+// The streams' state is kept by the workbook's builder, not freed when the writer
+// closes them: a writer that gives up never closes some.
+class ExactValueStream;
+using ExactValueStreams = std::vector<std::unique_ptr<ExactValueStream>>;
+
+class ExactValueStream {
+ public:
+  // The stream over `file` (which it then closes with itself), its state kept in
+  // `kept`; null where one cannot be made.
+  static FILE* Over(FILE* file, ExactValueStreams& kept) {
+    kept.push_back(std::unique_ptr<ExactValueStream>(new ExactValueStream(file)));
+    const cookie_io_functions_t io{&ExactValueStream::Read, &ExactValueStream::Write, &ExactValueStream::Seek,
+                                   &ExactValueStream::Close};
+    FILE* stream = fopencookie(kept.back().get(), "w+", io);
+    if (!stream) kept.pop_back();
+    else kept.back()->stream_ = stream;
+    return stream;
+  }
+  // A stream the writer left open (it gave up) is closed with its temporary file.
+  ~ExactValueStream() {
+    if (file_ && stream_) std::fclose(stream_);
+  }
+  ExactValueStream(const ExactValueStream&) = delete;
+  ExactValueStream& operator=(const ExactValueStream&) = delete;
+
+ private:
+  explicit ExactValueStream(FILE* file) : file_(file) {}
+
+  static ssize_t Write(void* cookie, const char* data, std::size_t size) {
+    auto* self = static_cast<ExactValueStream*>(cookie);
+    return self->Take(std::string_view(data, size)) ? static_cast<ssize_t>(size) : -1;
+  }
+  static ssize_t Read(void* cookie, char* data, std::size_t size) {
+    auto* self = static_cast<ExactValueStream*>(cookie);
+    const std::size_t got = std::fread(data, 1, size, self->file_);
+    return got == 0 && std::ferror(self->file_) ? -1 : static_cast<ssize_t>(got);
+  }
+  static int Seek(void* cookie, off64_t* at, int whence) {
+    auto* self = static_cast<ExactValueStream*>(cookie);
+    if (!self->Put(self->pending_)) return -1;
+    self->pending_.clear();
+    if (fseeko64(self->file_, *at, whence) != 0) return -1;
+    *at = ftello64(self->file_);
+    return *at < 0 ? -1 : 0;
+  }
+  static int Close(void* cookie) {
+    auto* self = static_cast<ExactValueStream*>(cookie);
+    const bool put = self->Put(self->pending_);
+    self->pending_.clear();
+    const bool closed = std::fclose(self->file_) == 0;
+    self->file_ = nullptr;
+    return put && closed ? 0 : EOF;
+  }
+
+  bool Put(std::string_view bytes) { return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size(); }
+
+  // Writes what is complete of `data` after what was held back; a value cut off at
+  // the end waits for the rest.
+  bool Take(std::string_view data) {
+    pending_.append(data);
+    std::string out;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t open = pending_.find("<v>", from);
+      if (open == std::string::npos) break;
+      const std::size_t close = pending_.find("</v>", open + 3);
+      if (close == std::string::npos) {
+        out.append(pending_, from, open - from);
+        from = open;
+        return Keep(out, from);
+      }
+      out.append(pending_, from, open + 3 - from);
+      AppendExact(out, std::string_view(pending_).substr(open + 3, close - open - 3));
+      from = close;
+    }
+    // The end may begin a value ("<", "<v").
+    std::size_t keep = 0;
+    if (pending_.size() - from >= 2 && pending_.compare(pending_.size() - 2, 2, "<v") == 0) keep = 2;
+    else if (pending_.size() > from && pending_.back() == '<') keep = 1;
+    out.append(pending_, from, pending_.size() - from - keep);
+    return Keep(out, pending_.size() - keep);
+  }
+  bool Keep(const std::string& out, std::size_t from) {
+    pending_.erase(0, from);
+    return Put(out);
+  }
+
+  static void AppendExact(std::string& out, std::string_view value) {
+    // Up to 15 digits the writer's text is the shown one already.
+    double v = 0;
+    const auto read = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (value.size() < 17 || read.ec != std::errc() || read.ptr != value.data() + value.size()) {
+      out.append(value);
+      return;
+    }
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
+    out.append(text, written.ptr);
+  }
+
+  FILE* file_;
+  FILE* stream_ = nullptr;
+  std::string pending_;
+};
+
 // Rows go out in order (the writer keeps one row in memory and streams the rest): a
 // merge is declared on its last row, once that row is the one being written, so
 // that its blanks land only there; every cell of the row is then written over them.
 // `used` gets the keys of the formats in the order of their first use as the sheet's
 // cells stand in the file (row by row, left to right): the order the workbook numbers
 // them in.
-lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s, std::vector<int>& used, CellAt* failed) {
-  lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
+lxw_error WriteSheet(lxw_workbook* wb, Formats& f, const XlsxSheet& s, const std::string& name, std::vector<int>& used,
+                     ExactValueStreams& streams, CellAt* failed) {
+  lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
   if (!ws) return LXW_ERROR_SHEETNAME_ALREADY_USED;
+  if (ws->optimize_tmpfile) {
+    if (FILE* exact = ExactValueStream::Over(ws->optimize_tmpfile, streams)) {
+      if (ws->file == ws->optimize_tmpfile) ws->file = exact;
+      ws->optimize_tmpfile = exact;
+    }
+  }
   for (std::size_t c = 0; c < s.widths.size(); ++c)
     worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), s.widths[c], nullptr);
   auto use = [&](int key) {
@@ -496,8 +625,11 @@ bool PackageComplete(const std::string& path) {
 // With `old`, the workbook starts with empty sheets of the old sheets' names, the first
 // of them using the old formats in their order, so that the workbook numbers them as
 // the old one did; `made` gets what the new workbook holds.
-bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, const std::vector<XlsxSheet>& sheets,
-                   std::string* error, const XlsxBook* old = nullptr, XlsxBook* made = nullptr) {
+//
+// `names`, where given, names the sheets in place of their own names.
+bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, std::span<const XlsxSheet> sheets,
+                   std::string* error, const XlsxBook* old = nullptr, XlsxBook* made = nullptr,
+                   std::span<const std::string> names = {}) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   const QuietErrorStream quiet;
@@ -520,11 +652,15 @@ bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, const std
       worksheet_set_row(ws, 1, LXW_DEF_ROW_HEIGHT, nullptr);  // row 0 goes out now: its formats are numbered first
     }
   CellAt failed;
+  // Goes with the packing, which may outlive this call.
+  auto streams = std::make_shared<ExactValueStreams>();
   {
     platform::CProgressWindow part(0.3, 0.8);
-    for (const XlsxSheet& s : sheets) {
-      if (e != LXW_NO_ERROR || (e = WriteSheet(wb, formats, s, book.formats, &failed)) != LXW_NO_ERROR) break;
-      book.names.push_back(s.name);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+      const XlsxSheet& s = sheets[i];
+      const std::string& name = i < names.size() ? names[i] : s.name;
+      if (e != LXW_NO_ERROR || (e = WriteSheet(wb, formats, s, name, book.formats, *streams, &failed)) != LXW_NO_ERROR) break;
+      book.names.push_back(name);
       cells += s.rows.size() * static_cast<std::size_t>(std::max(s.cols, 1));
     }
   }
@@ -550,7 +686,7 @@ bool BuildWorkbook(const std::shared_ptr<platform::CAtomicFile>& file, const std
   platform::CProgressWindow part(0.8, 1.0);
   // About 0.3 µs a cell to pack and 0.1 µs to read back, as measured on a large job.
   const bool finished = platform::RunBeside(
-      [closing, wb] {
+      [closing, wb, streams] {
         errno = 0;
         closing->closed = workbook_close(wb);
         closing->err = errno;
@@ -608,15 +744,15 @@ std::optional<std::string> JoinOldSheets(const std::string& built, const std::st
   return out;
 }
 
-// The workbook of `sheets` as the bytes of an .xlsx package, built beside `path`.
-std::optional<std::string> XlsxBytes(const std::vector<XlsxSheet>& sheets, const std::string& path,
+// The workbook of `sheet`, named `name`, as the bytes of an .xlsx package, built beside `path`.
+std::optional<std::string> XlsxBytes(const XlsxSheet& sheet, const std::string& name, const std::string& path,
                                      std::string* error) {
   auto scratch = std::make_shared<platform::CAtomicFile>();  // never committed: removed when done
   if (!scratch->Open(path)) {
     scratch->Commit(error);
     return std::nullopt;
   }
-  if (!BuildWorkbook(scratch, sheets, error)) return std::nullopt;
+  if (!BuildWorkbook(scratch, std::span(&sheet, 1), error, nullptr, nullptr, std::span(&name, 1))) return std::nullopt;
   return platform::ReadFileBytes(scratch->TempPath(), std::size_t(1) << 31, error);
 }
 
@@ -628,7 +764,7 @@ bool WriteXlsx(const std::string& path, const std::vector<XlsxSheet>& sheets, st
   return BuildWorkbook(file, sheets, error) && file->Commit(error);
 }
 
-bool WriteXlsx(const std::string& path, const XlsxBook& old, const std::vector<XlsxSheet>& sheets, XlsxBook* made,
+bool WriteXlsx(const std::string& path, const XlsxBook& old, std::span<const XlsxSheet> sheets, XlsxBook* made,
                std::string* error) {
   auto file = std::make_shared<platform::CAtomicFile>();
   if (!file->Open(path)) return file->Commit(error);
@@ -640,13 +776,12 @@ bool WriteXlsx(const std::string& path, const XlsxBook& old, const std::vector<X
   return joined && file->Write(*joined) && file->Commit(error);
 }
 
-bool AddXlsxSheet(const std::string& path, XlsxSheet sheet, const std::string& title, std::string* error) {
+bool AddXlsxSheet(const std::string& path, const XlsxSheet& sheet, const std::string& title, std::string* error) {
   std::optional<std::string> book = platform::ReadFileBytes(path, std::size_t(1) << 30, error);
   if (!book) return false;
   std::optional<std::vector<std::string>> names = WorkbookSheetNames(*book, error);
   if (!names) return false;
-  sheet.name = UniqueSheetName(title, *names);
-  std::optional<std::string> ours = XlsxBytes({sheet}, path, error);
+  std::optional<std::string> ours = XlsxBytes(sheet, UniqueSheetName(title, *names), path, error);
   if (!ours) return false;
   std::optional<std::string> merged = AddSheetsToWorkbook(*book, *ours, error);
   return merged && platform::WriteFileAtomic(path, *merged, error);
@@ -671,7 +806,7 @@ bool CTableView::ExportToExcel(bool keepHalfRowOffset) {
   const XlsxBook book = std::filesystem::exists(s.target, ec) ? s.Kept<XlsxBook>() : XlsxBook{};
   sheet.name = UniqueSheetName(GetTitle(), book.names);
   XlsxBook made;
-  if (!s.Write([&](const std::string& path, std::string* error) { return WriteXlsx(path, book, {sheet}, &made, error); }))
+  if (!s.Write([&](const std::string& path, std::string* error) { return WriteXlsx(path, book, std::span(&sheet, 1), &made, error); }))
     return false;
   s.content = std::move(made);
   return true;

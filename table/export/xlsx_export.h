@@ -4,10 +4,12 @@
 // merges as the grid draws them, and the rows. In the half-row mode every table row
 // takes two sheet rows, so a staggered column's value lies half a row lower, merged
 // over the lower half of its row and the upper half of the next. Cells that are plain
-// numbers become numbers shown with the decimals (and the plus sign) of their text;
+// numbers (blanks around allowed) become numbers holding the double nearest their
+// text, shown with the decimals (and the plus sign) of their text;
 // every other cell stays text (point names such as "007", and "-0.00", included). The
 // header items (工程名称, 等级, ...) stand above and below the table as they print, the
 // signature block ("备注" with the closures) after the rows.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,12 +72,12 @@ struct XlsxBook {
 // already) added after the old sheets, atomically: the old sheets are copied from the
 // file as they are. `made` gets what the new workbook holds. An empty `old` writes a
 // new workbook of `sheets`.
-bool WriteXlsx(const std::string& path, const XlsxBook& old, const std::vector<XlsxSheet>& sheets, XlsxBook* made,
+bool WriteXlsx(const std::string& path, const XlsxBook& old, std::span<const XlsxSheet> sheets, XlsxBook* made,
                std::string* error);
 
 // Adds `sheet` (named after its title, unlike the sheets there) to the workbook at
 // `path`, keeping everything the workbook holds; a workbook that cannot be read is
 // refused with the reason and left as it is.
-bool AddXlsxSheet(const std::string& path, XlsxSheet sheet, const std::string& title, std::string* error);
+bool AddXlsxSheet(const std::string& path, const XlsxSheet& sheet, const std::string& title, std::string* error);
 
 }  // namespace table

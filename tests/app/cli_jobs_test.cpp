@@ -32,6 +32,7 @@
 #include "platform/textfile.h"
 #include "table/ui/modal.h"
 #include "tests/app/cli_program.h"
+#include "tests/shell.h"
 #include "tools/tool_codes.h"
 
 namespace {
@@ -201,8 +202,10 @@ TEST_F(CommandLineJobs, ToolThatWouldOpenItsSettingsStopsWithItsMessage) {
   }
 }
 
-// Every table of every example job, one run each, and all of them at once: each run
-// ends in time with 0 or 1, no window was opened, and the job is as it was.
+// Every table of every example job, one run each, and all of them at once; the books
+// and tools also through the CAD button, which the field books do not have (the
+// command must reach no button of theirs): each run ends in time with 0 or 1, no
+// window or dialog was opened, and the job is as it was.
 TEST_F(CommandLineJobs, EveryTableOfEveryExampleEndsInTime) {
   std::vector<std::string> tables = {"all", "DX", "SHPJ", "SHZH", "WYZHL"};
   for (const tools::ToolInfo& t : tools::kToolTable) tables.emplace_back(t.code);
@@ -215,13 +218,21 @@ TEST_F(CommandLineJobs, EveryTableOfEveryExampleEndsInTime) {
     const QStringList list = Args({"--compute", job, "--list-tables"});
     const Outcome listed = RunOne(list, Scratch());
     ASSERT_TRUE(listed.status == 0 || listed.status == 1) << name << listed.err;
-    std::vector<std::string> names = tables;
-    for (std::size_t at = 0, nl; (nl = listed.out.find('\n', at)) != std::string::npos; at = nl + 1)
-      names.push_back(listed.out.substr(at, listed.out.find('\t', at) - at));
+    std::vector<std::string> names = tables, cad = {"all"};
+    for (std::size_t at = 0, nl; (nl = listed.out.find('\n', at)) != std::string::npos; at = nl + 1) {
+      const std::size_t tab = listed.out.find('\t', at);
+      names.push_back(listed.out.substr(at, tab - at));
+      const std::string code = listed.out.substr(tab + 1, listed.out.find_first_of("\t\n", tab + 1) - tab - 1);
+      if (std::find(tables.begin(), tables.end(), code) != tables.end()) cad.push_back(code);
+    }
     for (const std::string& t : names) {
       const std::string out = t == "all" ? Path(name + "-all") : "-";
       runs.push_back(Args({"--compute", job, "--table", t, "--format", "csv", "--output", out}));
       what.push_back(name + " " + t);
+    }
+    for (const std::string& t : cad) {
+      runs.push_back(Args({"--compute", job, "--table", t, "--format", "dxf", "--output", Path(name + "-" + t + ".dxf")}));
+      what.push_back(name + " " + t + " dxf");
     }
     jobs.push_back(job);
     before.push_back(Bytes(job));
@@ -232,8 +243,39 @@ TEST_F(CommandLineJobs, EveryTableOfEveryExampleEndsInTime) {
     SCOPED_TRACE(what[i]);
     EXPECT_TRUE(results[i].status == 0 || results[i].status == 1) << results[i].status << "\n" << results[i].err;
     EXPECT_EQ(results[i].err.find("内部错误"), std::string::npos) << results[i].err;
+    EXPECT_EQ(results[i].err.find("对话框"), std::string::npos) << results[i].err;
   }
   for (std::size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(Bytes(jobs[i]), before[i]) << jobs[i];
+}
+
+// Every table of every example as one workbook: each number cell is the double
+// nearest to the figure it shows (openpyxl reads the cell, Python parses the text its
+// format shows), and a figure padded to its column's width is a number, not text.
+TEST_F(CommandLineJobs, EveryWorkbookCellIsTheFigureShown) {
+  if (test::Shell("/usr/bin/python3 -c 'import openpyxl; print(1)' 2>/dev/null") != "1\n")
+    GTEST_SKIP() << "python3-openpyxl not installed";
+  std::vector<QStringList> runs;
+  std::vector<std::string> books;
+  for (const auto& e : fs::directory_iterator(std::string(QUINTAR_SOURCE_DIR) + "/examples")) {
+    if (e.path().extension() != ".qvt") continue;
+    const std::string name = e.path().filename().string();
+    const std::string job = Write(name, Bytes(e.path().string()));
+    books.push_back(Path(name + ".xlsx"));
+    runs.push_back(Args({"--compute", job, "--table", "all", "--format", "xlsx", "--output", books.back()}));
+  }
+  ASSERT_GE(books.size(), 10u);
+  const std::vector<Outcome> results = RunAll(runs, Scratch());
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    SCOPED_TRACE(books[i]);
+    ASSERT_EQ(results[i].status, 0) << results[i].err;
+    EXPECT_EQ(results[i].err.find("未能输出"), std::string::npos) << results[i].err;
+    const std::string report =
+        test::Shell("/usr/bin/python3 " QUINTAR_SOURCE_DIR "/tests/table/xlsx_figures.py '" + books[i] + "' 2>&1");
+    // Only the count of numbers: no cell failed.
+    EXPECT_EQ(report.rfind("numbers ", 0), 0u) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+    EXPECT_NE(report, "numbers 0\n");
+  }
 }
 
 // Where the message port refuses, a dialog or a menu is never shown; a window that
@@ -462,6 +504,74 @@ TEST_F(CommandLineJobs, OverlongCellRefusesTheJobInAShortMessage) {
     EXPECT_TRUE(Has(r.err, "一项最多1024个字节")) << r.err.substr(0, 2000);
     EXPECT_LT(r.err.size(), 1000u);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Bytes(job), c.job);
+  }
+}
+
+// ---- ranges ---------------------------------------------------------------------------
+
+// The line of `key` set to `value`.
+void SetKey(std::string& text, const std::string& key, const std::string& value) {
+  const std::size_t at = text.find("\n" + key + ":");
+  ASSERT_NE(at, std::string::npos) << key;
+  const std::size_t end = text.find_first_of("\r\n", at + 1);
+  text.replace(at + 1, end - at - 1, key + ":" + value);
+}
+
+// A figure at an end of its range computes as in the window; one beyond refuses the
+// job (a setting the reader would replace) or the computation (a cell), naming the
+// field and the range, and writes nothing.
+TEST_F(CommandLineJobs, FiguresAtTheirRangeEndsComputeAndBeyondAreRefused) {
+  const std::string xRow = "K1,3375600.000,";
+  auto x = [&](const char* v) {
+    return EditJob(Example("survey-tools.qvt"), [&](std::string& t) { t.replace(t.find(xRow), xRow.size(), "K1," + std::string(v) + ","); });
+  };
+  auto with = [](const char* example, std::vector<std::pair<std::string, std::string>> keys) {
+    return EditJob(Example(example), [&](std::string& t) {
+      for (const auto& [k, v] : keys) SetKey(t, k, v);
+    });
+  };
+  const struct {
+    const char* what;
+    std::string job;
+    const char* table;
+    int status;
+    const char* errHas;  // "" nothing said
+  } cases[] = {
+      {"smallest side error", with("closed-traverse.qvt", {{"测距A值", "0.001000"}, {"测距B值", "0.000000"}}), "平差成果表", 0, ""},
+      {"largest limits", with("closed-traverse.qvt", {{"测角中误差", "1000.000000"}, {"高程闭合差限差", "1000.000000"}}),
+       "平差成果表", 0, ""},
+      {"side error above", with("closed-traverse.qvt", {{"测距A值", "1000.5"}}), "平差成果表", 1,
+       "计算方案中的“测距A值”超出范围（1000.5），应介于 0 和 1000 之间，已改用5。"},
+      {"angle error below", with("closed-traverse.qvt", {{"测角中误差", "0.0001"}}), "平差成果表", 1,
+       "计算方案中的“测角中误差”超出范围（0.0001），应介于 0.001 和 1000 之间，已改用5。"},
+      {"EDM constants at their ends", with("field-books.qvt", {{"测距加常数", "-1.000000"}, {"测距乘常数", "0.001000000"}}),
+       "WYZHL", 0, ""},
+      {"EDM constant of 1e13 mm", with("field-books.qvt", {{"测距加常数", "10000000000.000000"}}), "WYZHL", 1,
+       "导线记录中的“测距加常数”超出范围（10000000000.000000），应介于 -1 和 1 之间，已改用0。"},
+      {"staff constant at its end", with("field-books.qvt", {{"基辅差", "1000000.000000"}}), "WYZHL", 0, ""},
+      {"staff constant of 1e10", with("field-books.qvt", {{"基辅差", "10000000000.000000"}}), "WYZHL", 1,
+       "水准记录中的“基辅差”超出范围（10000000000.000000），应介于 -1000000 和 1000000 之间，已改用301550。"},
+      {"tool X at its end", x("100000000"), "平面坐标正算", 0, ""},
+      {"tool X beyond", x("100000000.5"), "平面坐标正算", 1,
+       "第1行的起点X数值过大（100000000.5），应介于 -100000000 和 100000000 之间，无法计算。"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string job = Write("range" + std::to_string(++n) + ".qvt", c.job);
+    const std::string out = Path("range" + std::to_string(n) + ".csv");
+    const Outcome r = RunOne(Args({"--compute", job, "--table", c.table, "--format", "csv", "--output", out}), Scratch());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.errHas) {
+      EXPECT_TRUE(Has(r.err, c.errHas)) << r.err;
+    } else {
+      EXPECT_FALSE(Has(r.err, "超出范围") || Has(r.err, "数值过大")) << r.err;
+    }
+    EXPECT_EQ(fs::exists(out), c.status == 0) << r.err;
+    if (c.status == 0) {
+      EXPECT_GT(fs::file_size(out), 100u);
+    }
     EXPECT_EQ(Bytes(job), c.job);
   }
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/ui/program_application.h"
 #include "platform/textfile.h"
 
 namespace cli_program {
@@ -20,7 +21,8 @@ inline const QTemporaryDir& Home() {
   return home;
 }
 
-// The test's QApplication, made once in Home(); `name` counts the first time only.
+// The test's QApplication, the program's own, made once in Home(); `name` counts the
+// first time only.
 inline QApplication& AppAtHome(const char* name) {
   static std::string program = name;
   static int argc = 1;
@@ -30,7 +32,7 @@ inline QApplication& AppAtHome(const char* name) {
     qputenv("HOME", h);
     qputenv("XDG_CONFIG_HOME", h + "/.config");
     qputenv("XDG_DATA_HOME", h + "/.local/share");
-    return new QApplication(argc, argv);
+    return new app_ui::ProgramApplication(argc, argv);
   }();
   return *app;
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -14,10 +15,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,13 +78,28 @@ void WriteBytes(const std::string& path, const std::string& bytes) { ASSERT_TRUE
 struct Launch {
   std::string stdoutFile;
   bool stdoutClosed = false;
+  // Set: every locale variable is cleared and this one (if any) is de_DE.UTF-8.
+  std::optional<std::string> germanVariable;
+  std::vector<std::pair<QString, QString>> env;  // set for this run
 };
+
+// The test's environment less any display, with only `variable` (if any) naming a
+// locale: de_DE.UTF-8, whose decimal mark is a comma.
+QProcessEnvironment WithGermanVariable(const std::string& variable) {
+  QProcessEnvironment env = cli_program::WithoutDisplay();
+  for (const QString& k : env.keys())
+    if (k == QLatin1String("LANG") || k == QLatin1String("LANGUAGE") || k.startsWith(QLatin1String("LC_"))) env.remove(k);
+  if (!variable.empty()) env.insert(QString::fromStdString(variable), QStringLiteral("de_DE.UTF-8"));
+  return env;
+}
 
 // The program in its command-line mode, with nothing that could reach a display.
 Outcome Quintar(const QStringList& args, const Launch& how = {}) {
   App();
   QProcess p;
-  p.setProcessEnvironment(cli_program::WithoutDisplay());
+  QProcessEnvironment env = how.germanVariable ? WithGermanVariable(*how.germanVariable) : cli_program::WithoutDisplay();
+  for (const auto& [k, v] : how.env) env.insert(k, v);
+  p.setProcessEnvironment(env);
   if (!how.stdoutFile.empty()) p.setStandardOutputFile(QString::fromStdString(how.stdoutFile), QIODevice::Append);
   if (how.stdoutClosed) {
     QStringList shell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), QString::fromUtf8(QUINTAR_PROGRAM)};
@@ -163,6 +183,14 @@ TEST_F(CommandLineTest, ExitStatusSaysWhatBecameOfTheJob) {
       {"file for a folder", Args({"--compute", network, "--table", "all", "--format", "csv", "--output", notJob}), 2,
        {"notes.qvt", "不是文件夹"}, ""},
       {"no job", Args({"--table", "KZD", "--format", "txt", "--output", out}), 2, {"--compute"}, ""},
+      // Forms a script uses: a run that only checks that the job computes, "all" in
+      // capitals, "--" after the options.
+      {"output thrown away", Args({"--compute", network, "--table", "平差成果表", "--format", "xlsx", "--output", "/dev/null"}),
+       0, {}, ""},
+      {"all of them thrown away", Args({"--compute", network, "--table", "ALL", "--format", "txt", "--output", "/dev/null"}),
+       0, {}, ""},
+      {"end of options", Args({"--compute", network, "--table", "KZD", "--format", "csv", "--output", "-", "--"}), 0, {},
+       "控制点成果表"},
       {"help", Args({"--help"}), 0, {}, "--compute 作业文件.qvt --table 表格 --format 格式 --output 输出"},
       {"version", Args({"--version"}), 0, {}, "Quintar5.2版\n"},
   };
@@ -245,7 +273,7 @@ TEST_F(CommandLineTest, OutputThatIsTheJobIsRefused) {
       {"a workbook", Args({"--compute", job, "--table", "all", "--format", "xlsx", "--output", job}), job, {}},
       {"a table's file of all", Args({"--compute", tableJob, "--table", "all", "--format", "csv", "--output", Path("tables")}),
        tableJob, {}},
-      {"standard output into the job", one(job, "-"), job, {job, false}},
+      {"standard output into the job", one(job, "-"), job, {job, false, std::nullopt, {}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,7 +308,7 @@ TEST_F(CommandLineTest, TableThatNeverArrivedIsAFailure) {
   const std::string job = Job("network.qvt");
   const std::string longJob = Path("long.qvt");
   WriteBytes(longJob, LongOpenTraverse(34000));
-  const Launch full{"/dev/full", false}, closed{"", true};
+  const Launch full{"/dev/full", false, std::nullopt, {}}, closed{"", true, std::nullopt, {}};
   const auto table = [](const std::string& j) {
     return Args({"--compute", j, "--table", "平差成果表", "--format", "csv", "--output", "-"});
   };
@@ -452,8 +480,11 @@ TEST_F(CommandLineTest, LineEndsOfAnyMixReadAsTheJob) {
   }
 }
 
-// An output that exists is replaced whole (the text table is not added to it), keeps
-// its permission bits, and through a symbolic link the file it names is replaced.
+std::map<std::string, std::string> PackageParts(const std::string& bytes);
+
+// An output that exists is replaced whole (the text table is not added to it, a
+// workbook keeps no sheet it held), keeps its permission bits, and through a symbolic
+// link the file it names is replaced.
 TEST_F(CommandLineTest, OutputFileIsReplacedInPlace) {
   const std::string job = Job("network.qvt");
   const std::string real = Path("real.txt"), link = Path("link.txt");
@@ -469,6 +500,15 @@ TEST_F(CommandLineTest, OutputFileIsReplacedInPlace) {
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   }
+  // A workbook holding a sheet of its own comes back holding the table only.
+  const std::string book = Path("book.xlsx");
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "JINGDU", "--format", "xlsx", "--output", book})).status, 0);
+  ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "KZD", "--format", "xlsx", "--output", book})).status, 0);
+  const std::map<std::string, std::string> parts = PackageParts(Bytes(book));
+  ASSERT_TRUE(parts.count("xl/workbook.xml"));
+  EXPECT_NE(parts.at("xl/workbook.xml").find("控制点成果表"), std::string::npos);
+  EXPECT_EQ(parts.at("xl/workbook.xml").find("精度评定"), std::string::npos);
+  EXPECT_EQ(parts.count("xl/worksheets/sheet2.xml"), 0u);
   const std::string once = Path("once.txt");
   ASSERT_EQ(Quintar(Args({"--compute", job, "--table", "KZD", "--format", "txt", "--output", once})).status, 0);
   const std::string first = Bytes(once);
@@ -579,6 +619,205 @@ TEST_F(CommandLineTest, AllTablesGoOneFileEachOrOneSheetEach) {
   int sheets = 0;
   for (const auto& p : *parts) sheets += p.name.rfind("xl/worksheets/sheet", 0) == 0;
   EXPECT_EQ(sheets, static_cast<int>(names.size()));
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& f : fs::directory_iterator(folder, ec)) files.push_back(f.path().filename().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Custom tables named like a built-in table, like each other once made file names, or
+// apart only in letter case: every listed table is written to a file of its own, the
+// list names the file where it is not the table's name, and no table's file is
+// another's.
+TEST_F(CommandLineTest, EveryListedTableGetsAFileOfItsOwn) {
+  const std::string data = Path("share");
+  const std::string user = data + "/Norvale软件/Quintar";
+  fs::create_directories(user);
+  const std::vector<std::string> custom = {"平差成果表", "成果:A", "成果*A", "成果?A", "成果/A", "平差计算成果表", "tab", "TAB"};
+  std::vector<std::string> lines;
+  for (const std::string& name : custom) {
+    lines.push_back(name);
+    lines.push_back("X,Y,");
+  }
+  WriteBytes(user + "/table.cus", *platform::EncodeGbkLines(lines));
+  const Launch own{"", false, std::nullopt, {{QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data)}}};
+  const std::string job = Job("network.qvt");
+
+  const Outcome list = Quintar(Args({"--compute", job, "--list-tables"}), own);
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "平面计算表\tPMJSH\n高程计算表\tGCHJSH\n控制点成果表\tKZD\n平差成果表\tCHENGGUO\n精度评定\tJINGDU\n"
+            "观测值检验表\tJIANYAN\n"
+            "平差成果表\tCUSTABLE0\t平差成果表(2)\n成果:A\tCUSTABLE1\t成果_A\n成果*A\tCUSTABLE2\t成果_A(2)\n"
+            "成果?A\tCUSTABLE3\t成果_A(3)\n成果/A\tCUSTABLE4\t成果_A(4)\n平差计算成果表\tCUSTABLE5\n"
+            "tab\tCUSTABLE6\nTAB\tCUSTABLE7\tTAB(2)\n");
+
+  const std::string folder = Path("tables");
+  const Outcome all = Quintar(Args({"--compute", job, "--table", "all", "--format", "txt", "--output", folder}), own);
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> expected = {"平面计算表", "高程计算表", "控制点成果表", "平差成果表", "精度评定", "观测值检验表",
+                                       "平差成果表(2)", "成果_A", "成果_A(2)", "成果_A(3)", "成果_A(4)", "平差计算成果表",
+                                       "tab", "TAB(2)"};
+  for (std::string& e : expected) e += ".txt";
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(folder), expected);
+  // Each file holds its own table: the built-in results under its name (its title is
+  // 平差计算成果表), each custom table under the name listed for it.
+  EXPECT_NE(platform::GbkToUtf8(Bytes(folder + "/平差成果表.txt")).find("平差计算成果表"), std::string::npos);
+  for (const auto& [file, title] : std::vector<std::pair<std::string, std::string>>{
+           {"平差计算成果表", "平差计算成果表"}, {"平差成果表(2)", "平差成果表"}, {"成果_A(4)", "成果/A"}, {"TAB(2)", "TAB"}}) {
+    const std::string text = platform::GbkToUtf8(Bytes(folder + "/" + file + ".txt"));
+    EXPECT_NE(text.find(title), std::string::npos) << file;
+    EXPECT_EQ(text.find("平差计算成果表", text.find(title) + 1), std::string::npos) << file << " holds two tables";
+  }
+}
+
+// A table that has no button for the format, or nothing to show, fails in one line
+// and writes nothing; "all" leaves out the tables without the format, names them in
+// one line and writes the rest. A job with nothing to write says so the same way
+// when listed and when written.
+TEST_F(CommandLineTest, TableWithoutTheFormatOrItsDataFailsInOneLine) {
+  const std::string books = Job("field-books.qvt"), network = Job("network.qvt");
+  // The field books with a traverse that computes: tables with and without CAD.
+  const std::string bothBytes = Bytes(books).substr(0, Bytes(books).find("----------Pelmor----------")) +
+                                Bytes(network).substr(Bytes(network).find("----------Pelmor----------"));
+  const std::string both = Path("both.qvt");
+  WriteBytes(both, bothBytes);
+  // The scheme of a traverse without any point.
+  std::string nothingBytes = Bytes(network);
+  const std::string rowsFrom = *platform::Utf8ToGbk("[数据]\r\n"), rowsTo = *platform::Utf8ToGbk("[数据结束]");
+  const std::size_t from = nothingBytes.find(rowsFrom) + rowsFrom.size();
+  nothingBytes.erase(from, nothingBytes.find(rowsTo) - from);
+  const std::string nothing = Path("nothing.qvt");
+  WriteBytes(nothing, nothingBytes);
+
+  const std::string out = Path("out");
+  const std::string noCad = "表格“导线观测记录”、“水平角”、“水准”、“边长高差外业成果”没有CAD输出，未输出。\n";
+  const struct {
+    const char* what;
+    QStringList args;
+    int status;
+    std::string err;                  // the whole of standard error
+    std::vector<std::string> files;  // written into the folder "out"
+  } cases[] = {
+      {"a field book to CAD", Args({"--compute", books, "--table", "DX", "--format", "dxf", "--output", out}), 1,
+       "表格“导线观测记录”没有CAD输出。\n", {}},
+      {"the summary to CAD", Args({"--compute", books, "--table", "WYZHL", "--format", "dxf", "--output", out}), 1,
+       "表格“边长高差外业成果”没有CAD输出。\n", {}},
+      {"all of the books to CAD", Args({"--compute", books, "--table", "all", "--format", "dxf", "--output", out}), 1,
+       "平差计算部分无计算内容，未输出其成果表格。\n" + noCad + "作业中没有可输出的成果表格。\n", {}},
+      {"all with a traverse to CAD", Args({"--compute", both, "--table", "all", "--format", "dxf", "--output", out}), 0,
+       noCad + std::string(6, '\0'),
+       {"平差成果表.dxf", "平面计算表.dxf", "控制点成果表.dxf", "精度评定.dxf", "观测值检验表.dxf", "高程计算表.dxf"}},
+      {"the summary of a job without books", Args({"--compute", network, "--table", "WYZHL", "--format", "csv", "--output", out}),
+       1, "作业中没有表格“边长高差外业成果”的数据，该表格不能输出。\n", {}},
+      {"a book of a job without books", Args({"--compute", network, "--table", "shzh", "--format", "csv", "--output", out}), 1,
+       "作业中没有表格“水准”的数据，该表格不能输出。\n", {}},
+      {"a tool without rows", Args({"--compute", network, "--table", "QFJH", "--format", "txt", "--output", out}), 1,
+       "作业中没有表格“1、前方交会”的数据，该表格不能输出。\n", {}},
+      {"nothing to list", Args({"--compute", nothing, "--list-tables"}), 1, "作业中没有可输出的成果表格。\n", {}},
+      {"nothing to write", Args({"--compute", nothing, "--table", "all", "--format", "csv", "--output", out}), 1,
+       "作业中没有可输出的成果表格。\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    const Outcome r = Quintar(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    // Six CAD files say that they are done; the rest is the case's.
+    std::string err = r.err;
+    for (std::size_t at; (at = err.find("提示：输出到dxf文件完成。\n")) != std::string::npos;)
+      err.replace(at, std::string("提示：输出到dxf文件完成。\n").size(), std::string(1, '\0'));
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(fs::exists(out), !c.files.empty());
+    std::vector<std::string> files = c.files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(FilesIn(out), files);
+  }
+}
+
+// A reader that stops early ("| head") ends the run by SIGPIPE, as it ends any
+// filter in a pipe, and the private folder goes with the run.
+TEST_F(CommandLineTest, ClosedPipeEndsTheRunWithoutLeavingItsFolder) {
+  const std::string job = Path("long.qvt");
+  WriteBytes(job, LongOpenTraverse(20000));
+  const std::string tmp = Path("tmp");
+  fs::create_directory(tmp);
+  QProcess p;
+  p.setProcessEnvironment(cli_program::WithoutDisplay());
+  p.start(QStringLiteral("/bin/bash"),
+          {QStringLiteral("-c"),
+           QStringLiteral("TMPDIR=\"$1\" \"$0\" --compute \"$2\" --table all --format csv --output - | head -c 100 >/dev/null;"
+                          " echo \"${PIPESTATUS[0]}\""),
+           QString::fromUtf8(QUINTAR_PROGRAM), QString::fromStdString(tmp), QString::fromStdString(job)});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.readAllStandardOutput().toStdString(), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(p.readAllStandardError().toStdString(), "");
+  EXPECT_EQ(FilesIn(tmp), std::vector<std::string>{});
+}
+
+// Whatever a message quotes (a table asked for, a path of kilobytes, a point name in a
+// note) stays short, and a file name that is not UTF-8 reaches the terminal escaped:
+// standard error is UTF-8 text with one line end a line.
+TEST_F(CommandLineTest, MessagesStayShortAndInUtf8) {
+  std::string longTable;
+  for (int i = 0; i < 500; ++i) longTable += "表";
+  const std::string deep = Path(std::string(200, 'd'));
+  std::string longPath;
+  while (longPath.size() < 4200) longPath += "/" + std::string(200, 'd');
+  longPath = deep + longPath + "/job.qvt";
+  // 30″ added to the angle at a point of a name of 1,000 characters.
+  std::string blunder = Bytes(Example("closed-traverse.qvt"));
+  blunder.replace(blunder.find("D2,262 22 07.2,"), 15, std::string(1000, 'P') + ",262 22 37.2,");
+  WriteBytes(Path("blunder.qvt"), blunder);
+  // A plane table long enough for Word's question, whose text has line ends of its own.
+  WriteBytes(Path("long.qvt"), LongOpenTraverse(10500));
+  const std::string network = Job("network.qvt");
+  const struct {
+    const char* what;
+    QStringList args;
+    int status;
+    std::string errHas;
+    bool gbkName = false;  // the job's name is the GBK bytes of 测试.qvt
+  } cases[] = {
+      {"a long table asked for", Args({"--compute", network, "--table", longTable, "--format", "csv", "--output", "-"}), 2,
+       "作业中没有表格“" + longTable.substr(0, 40 * 3) + "…”"},
+      {"a long job path", Args({"--compute", longPath, "--list-tables"}), 1, "…" + std::string(52, 'd') + "/job.qvt”"},
+      {"a long point name in a note", Args({"--compute", Path("blunder.qvt"), "--table", "KZD", "--format", "csv", "--output", "-"}),
+       0, "注意：" + std::string(40, 'P') + "… 角度(D1→D3)的标准化残差"},
+      {"the long Word question", Args({"--compute", Path("long.qvt"), "--table", "PMJSH", "--format", "odt", "--output", Path("long.odt")}),
+       0, "问题：当前表格内容较多，输出缓慢，\n\n建议直接在软件中打印或输出到EXCEL！\n\n是否继续输出？\n（命令行方式不询问，回答“是”）\n"},
+      {"a GBK file name", Args({"--list-tables"}), 1, "/\\xB2\\xE2\\xCA\\xD4.qvt”", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome r;
+    if (c.gbkName) {
+      // Its bytes cannot pass through a QString: the shell makes them.
+      QProcess p;
+      p.setProcessEnvironment(cli_program::WithoutDisplay());
+      p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                          QStringLiteral("exec \"$0\" --compute \"$1/$(printf '\\262\\342\\312\\324').qvt\" \"$2\""),
+                                          QString::fromUtf8(QUINTAR_PROGRAM), dir_.path(), c.args.front()});
+      ASSERT_TRUE(p.waitForFinished(120000));
+      r = {cli_program::StatusOf(p), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+    } else {
+      r = Quintar(c.args);
+    }
+    EXPECT_EQ(r.status, c.status) << r.err.substr(0, 1000);
+    EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err.substr(0, 1000);
+    EXPECT_TRUE(platform::IsValidUtf8(r.err));
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    std::size_t longest = 0;
+    for (std::size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      longest = std::max(longest, nl - at);
+    EXPECT_LT(longest, 300u) << r.err.substr(0, 1000);
+  }
 }
 
 // ---- the same table from the window's button ----------------------------------------
@@ -719,6 +958,148 @@ TEST_F(CommandLineTest, TableEqualsTheOneTheWindowsButtonWrites) {
       EXPECT_EQ(PackageParts(a), PackageParts(b));
     else
       EXPECT_EQ(a, b);
+  }
+}
+
+// ---- a comma-decimal locale -------------------------------------------------------
+
+// Set in the copy of this test that exports from the window under a German locale:
+// the folder the exports go to.
+constexpr const char* kWindowExportsTo = "QUINTAR_TEST_WINDOW_EXPORTS_TO";
+constexpr const char* kFormats[] = {"txt", "csv", "xlsx", "odt", "dxf"};
+
+// A number written with a decimal comma: in a cell's value or an attribute
+// ("<v>3381522,416</v>", width="6,7109375", left="0,7").
+bool HasDecimalComma(const std::string& xml) {
+  static const std::regex comma(R"((<v>|=")[-+]?[0-9]+,[0-9])");
+  return std::regex_search(xml, comma);
+}
+
+// What a run wrote: a file, or the files of a folder by name.
+std::map<std::string, std::string> Written(const std::string& path) {
+  std::map<std::string, std::string> files;
+  if (!fs::is_directory(path)) {
+    files[""] = Bytes(path);
+    return files;
+  }
+  for (const auto& f : fs::directory_iterator(path)) files[f.path().filename().string()] = Bytes(f.path().string());
+  return files;
+}
+
+// The same output under the C locale and under de_DE.UTF-8: office packages part for
+// part (xlsx: every cell as written, and no decimal comma anywhere), the rest byte for
+// byte.
+void ExpectSameOutput(const std::string& format, const std::map<std::string, std::string>& c,
+                      const std::map<std::string, std::string>& german) {
+  ASSERT_FALSE(c.empty());
+  ASSERT_EQ(german.size(), c.size());
+  for (const auto& [name, bytes] : c) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(german.count(name));
+    ASSERT_FALSE(bytes.empty());
+    if (format != "xlsx" && format != "odt") {
+      EXPECT_TRUE(german.at(name) == bytes) << "the bytes differ";
+      continue;
+    }
+    const auto parts = PackageParts(bytes), germanParts = PackageParts(german.at(name));
+    EXPECT_EQ(germanParts, parts);
+    if (format == "xlsx") {
+      for (const auto& [part, xml] : germanParts) EXPECT_FALSE(HasDecimalComma(xml)) << part;
+    }
+  }
+}
+
+// The window's exports of one table in every format, as the user presses them, into
+// `folder`; the program's locale start-up has run in this process's App().
+void ExportFromTheWindow(const std::string& job, const std::string& folder) {
+  // The toolkit still shows the user's numbers; the C library writes points.
+  EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+  EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+  for (const char* format : kFormats) {
+    SCOPED_TRACE(format);
+    Window w;
+    ASSERT_TRUE(w.Open(job));
+    CTableView& v = w.View(app::kTraverseViewId);
+    w.Click(1, traverse::kNavInput);
+    v.OnCommand(table::ID_COMPUTE);
+    w.Click(1, traverse::kNavResults);
+    ASSERT_GT(v.GetRowCount(), 0);
+    PressExport(w, v, format, folder + "/results." + format);
+    for (const auto& e : w.messages.events) EXPECT_EQ(e.text, "输出到dxf文件完成。");
+  }
+}
+
+// LC_ALL, LANG or only LC_NUMERIC naming a comma-decimal locale changes nothing the
+// program writes, through the command line (every table of a traverse, every book of
+// a field-book job) and through the window's buttons (a copy of this test program
+// started under that locale), with the same exit status and messages as under C.
+TEST_F(CommandLineTest, CommaDecimalLocaleWritesWhatTheCLocaleWrites) {
+  if (const char* into = std::getenv(kWindowExportsTo)) {
+    ExportFromTheWindow(Job("closed-traverse.qvt"), into);
+    return;
+  }
+  const std::string traverseJob = Job("closed-traverse.qvt"), books = Job("field-books.qvt");
+  const struct {
+    std::string job;
+    const char* format;
+  } runs[] = {{traverseJob, "txt"}, {traverseJob, "csv"}, {traverseJob, "xlsx"}, {traverseJob, "odt"},
+              {traverseJob, "dxf"}, {books, "xlsx"},       {books, "odt"}};
+  int n = 0;
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.job + " " + r.format);
+    const bool book = std::string(r.format) == "xlsx";  // all tables in one workbook
+    auto output = [&](const std::string& variable) {
+      return Path("run" + std::to_string(n) + "-" + (variable.empty() ? "C" : variable) + (book ? ".xlsx" : ""));
+    };
+    ++n;
+    Launch c;
+    c.germanVariable = "";
+    const Outcome inC = Quintar(Args({"--compute", r.job, "--table", "all", "--format", r.format, "--output", output("")}), c);
+    ASSERT_EQ(inC.status, 0) << inC.err;
+    for (const char* variable : {"LC_ALL", "LANG", "LC_NUMERIC"}) {
+      SCOPED_TRACE(variable);
+      Launch german;
+      german.germanVariable = variable;
+      const Outcome de =
+          Quintar(Args({"--compute", r.job, "--table", "all", "--format", r.format, "--output", output(variable)}), german);
+      EXPECT_EQ(de.status, 0);
+      // The same messages, naming the run's own output.
+      std::string err = de.err;
+      for (std::size_t at; (at = err.find(output(variable))) != std::string::npos;)
+        err.replace(at, output(variable).size(), output(""));
+      EXPECT_EQ(err, inC.err);
+      ExpectSameOutput(r.format, Written(output("")), Written(output(variable)));
+    }
+  }
+
+  // The window: the results table in every format, against the command line under C.
+  std::map<std::string, std::map<std::string, std::string>> fromCommand;
+  for (const char* format : kFormats) {
+    const std::string out = Path(std::string("results-C.") + format);
+    Launch c;
+    c.germanVariable = "";
+    const Outcome r = Quintar(Args({"--compute", traverseJob, "--table", "平差成果表", "--format", format, "--output", out}), c);
+    ASSERT_EQ(r.status, 0) << r.err;
+    fromCommand[format] = Written(out);
+  }
+  for (const char* variable : {"LC_ALL", "LANG", "LC_NUMERIC"}) {
+    SCOPED_TRACE(variable);
+    const std::string folder = Path(std::string("window-") + variable);
+    ASSERT_TRUE(fs::create_directory(folder));
+    QProcess p;
+    QProcessEnvironment env = WithGermanVariable(variable);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QString::fromLatin1(kWindowExportsTo), QString::fromStdString(folder));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=CommandLineTest.CommaDecimalLocaleWritesWhatTheCLocaleWrites")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(cli_program::StatusOf(p), 0) << p.readAll().toStdString();
+    for (const char* format : kFormats) {
+      SCOPED_TRACE(format);
+      ExpectSameOutput(format, fromCommand[format], Written(folder + "/results." + format));
+    }
   }
 }
 

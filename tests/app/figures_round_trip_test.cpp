@@ -18,14 +18,18 @@
 #include "platform/number.h"
 #include "platform/services.h"
 #include "records/dx_shb.h"
+#include "records/shzh_shb.h"
 #include "records/gcjl_view.h"
 #include "records/records_docsection.h"
 #include "records/records_section.h"
 #include "tests/app/sections_doc.h"
 #include "tests/temp_folder.h"
 #include "tools/aux_section.h"
+#include "tools/aux_set_form.h"
+#include "tools/detail_survey.h"
 #include "tools/aux_view.h"
 #include "tools/tool_codes.h"
+#include "traverse/engine/scheme_form.h"
 #include "traverse/file/traverse_section.h"
 #include "traverse/view/dx_view.h"
 
@@ -87,6 +91,10 @@ class FiguresRoundTrip : public ::testing::Test {
   // Every number field the three sections write, with the range it may hold.
   void Fields() {
     auto dbl = [this](const std::string& name, double& v, double lo, double hi) { doubles.push_back({name, &v, lo, hi}); };
+    // The range a field keeps is the one its dialog and the reader share.
+    auto ranged = [this](const std::string& name, double& v, const platform::ValueRange& r) {
+      doubles.push_back({name, &v, r.lo, r.hi});
+    };
     auto integer = [this](const std::string& name, int& v, int lo, int hi) { ints.push_back({name, &v, lo, hi}); };
     // Records: the summary's settings and the three books.
     integer("外业整理 角度取位", records.m_nAngleDecimals, 0, 2);
@@ -99,26 +107,26 @@ class FiguresRoundTrip : public ::testing::Test {
     integer("导线记录 下方行数", dx.m_nLinesBelow, 0, 1);
     integer("导线记录 测回数", dx.m_nSets, 1, 6);
     integer("导线记录 表格行数", dx.m_nTableRows, 12, 60);
-    dbl("导线记录 打印字高", dx.m_dPrintHeight, 0.5, 50);
-    dbl("导线记录 大气折光系数", dx.m_dRefraction, records::kRefractionMin, records::kRefractionMax);
+    ranged("导线记录 打印字高", dx.m_dPrintHeight, records::kPrintHeightRange);
+    ranged("导线记录 大气折光系数", dx.m_dRefraction, records::kRefractionRange);
     integer("导线记录 90-盘左", dx.m_bVerticalFrom90, 0, 1);
     integer("导线记录 距离类型", dx.m_nDistanceType, 0, 2);
-    dbl("导线记录 测距加常数", dx.m_dEdmConstant, -1, 1);
-    dbl("导线记录 测距乘常数", dx.m_dEdmScale, -1e-3, 1e-3);
+    ranged("导线记录 测距加常数", dx.m_dEdmConstant, records::kEdmConstantRange);
+    ranged("导线记录 测距乘常数", dx.m_dEdmScale, records::kEdmScaleRange);
     integer("水平角记录 上方行数", records.m_shpj.m_nLinesAbove, 0, 3);
     integer("水平角记录 下方行数", records.m_shpj.m_nLinesBelow, 0, 1);
     integer("水平角记录 测回数", records.m_shpj.m_nSets, 1, 6);
     integer("水平角记录 表格行数", records.m_shpj.m_nTableRows, 12, 60);
-    dbl("水平角记录 打印字高", records.m_shpj.m_dPrintHeight, 0.5, 50);
+    ranged("水平角记录 打印字高", records.m_shpj.m_dPrintHeight, records::kPrintHeightRange);
     CShzhShb& shzh = records.m_shzh;
     integer("水准记录 上方行数", shzh.m_nLinesAbove, 0, 3);
     integer("水准记录 下方行数", shzh.m_nLinesBelow, 0, 1);
     integer("水准记录 水准观测方式", shzh.m_nLevellingMode, 0, 2);
     integer("水准记录 水准数据省略小数点", shzh.m_bOmitDecimalPoint, 0, 1);
-    dbl("水准记录 基辅差", shzh.m_dStaffConstant, 0, 1e6);
+    ranged("水准记录 基辅差", shzh.m_dStaffConstant, records::kStaffConstantRange);
     integer("水准记录 水准读数为实际2倍", shzh.m_bDoubledReadings, 0, 1);
     integer("水准记录 表格行数", shzh.m_nTableRows, 12, 60);
-    dbl("水准记录 打印字高", shzh.m_dPrintHeight, 0.5, 50);
+    ranged("水准记录 打印字高", shzh.m_dPrintHeight, records::kPrintHeightRange);
 
     // Traverse: the scheme, the drawing's settings kept with it, the decimals.
     CDxView& t = traverse;
@@ -128,23 +136,23 @@ class FiguresRoundTrip : public ::testing::Test {
     integer("Y含500", t.m_bY500, 0, 1);
     integer("投影改化", t.m_bProjCorrection, 0, 1);
     integer("边长归算", t.m_bDistReduce, 0, 1);
-    dbl("边长归算高程面", t.m_dReduceHeight, -11000, 9000);
-    dbl("自定义椭球长半轴", t.m_dEllipA, 6300000, 7000000);
-    dbl("自定义椭球扁率分母", t.m_dEllipInvF, 200, 400);
+    ranged("边长归算高程面", t.m_dReduceHeight, traverse::kReduceHeightRange);
+    ranged("自定义椭球长半轴", t.m_dEllipA, survey::kEllipsoidARange);
+    ranged("自定义椭球扁率分母", t.m_dEllipInvF, survey::kEllipsoidInvFRange);
     integer("近似平差反算", t.m_bBackCompute, 0, 1);
     integer("显示改正后坐标增量", t.m_bShowCorrectedIncrements, 0, 1);
     integer("角度改正前坐标闭合差", t.m_bClosureBeforeAngleCorrection, 0, 1);
     integer("严密平差", t.m_bRigorous, 0, 1);
     integer("验后方差定权", t.m_bHelmert, 0, 1);
-    dbl("测角中误差", t.m_dAngleRms, 1e-9, 100);
+    ranged("测角中误差", t.m_dAngleRms, traverse::kAngleRmsRange);
     integer("测距类型", t.m_nDistErrorType, 0, 2);
-    dbl("测距A值", t.m_dDistA, 0, 100);
-    dbl("测距B值", t.m_dDistB, 0, 100);
+    ranged("测距A值", t.m_dDistA, traverse::kDistARange);
+    ranged("测距B值", t.m_dDistB, traverse::kDistBRange);
     integer("平面等级", t.m_nPlaneGrade, 0, 7);
-    dbl("方位角闭合差限差", t.m_dAzClosureCoef, 0, 1000);
+    ranged("方位角闭合差限差", t.m_dAzClosureCoef, traverse::kAzClosureCoefRange);
     integer("导线全长闭合差限差", t.m_nRelClosureLimit, 1, 1000000);
     integer("高程等级", t.m_nHeightGrade, 0, 5);
-    dbl("高程闭合差限差", t.m_dHeightClosureCoef, 0, 1000);
+    ranged("高程闭合差限差", t.m_dHeightClosureCoef, traverse::kHeightClosureCoefRange);
     integer("高程类型", t.m_nHeightRouteType, 0, 1);
     integer("水准定权", t.m_nLevelWeight, 0, 1);
     integer("高程距离单位", t.m_nDistUnit, 0, 1);
@@ -164,33 +172,33 @@ class FiguresRoundTrip : public ::testing::Test {
     CAuxView& a = tools;
     integer("工具 坐标系", a.m_nCoordSystem, 0, 4);
     bools.push_back({"Y坐标含500公里", &a.m_bY500km});
-    dbl("工具 自定义椭球长半轴", a.m_dEllipsoidA, 6300000, 7000000);
-    dbl("工具 自定义椭球扁率分母", a.m_dEllipsoidInvF, 200, 400);
+    ranged("工具 自定义椭球长半轴", a.m_dEllipsoidA, survey::kEllipsoidARange);
+    ranged("工具 自定义椭球扁率分母", a.m_dEllipsoidInvF, survey::kEllipsoidInvFRange);
     integer("椭球膨胀方式", a.m_nExpansion, 0, 4);
-    dbl("投影面大地高", a.m_dProjHeight, -1000, 9000);
-    dbl("换带后投影面大地高", a.m_dProjHeight2, -1000, 9000);
-    dbl("测区中心纬度", a.m_dCentreLatitude, 0, 90);
-    dbl("换带前中央子午线经度", a.m_dMeridian1, -180, 180);
-    dbl("换带后中央子午线经度", a.m_dMeridian2, -180, 180);
-    dbl("高程归算面", a.m_dReductionHeight, -1000, 9000);
+    ranged("投影面大地高", a.m_dProjHeight, tools::kSurfaceRange);
+    ranged("换带后投影面大地高", a.m_dProjHeight2, tools::kSurfaceRange);
+    ranged("测区中心纬度", a.m_dCentreLatitude, tools::kCentreLatitudeRange);
+    ranged("换带前中央子午线经度", a.m_dMeridian1, tools::kMeridianRange);
+    ranged("换带后中央子午线经度", a.m_dMeridian2, tools::kMeridianRange);
+    ranged("高程归算面", a.m_dReductionHeight, tools::kSurfaceRange);
     integer("工具 距离类型", a.m_nDistanceType, 0, 2);
-    dbl("工具 大气折光系数", a.m_dRefraction, -1, 2);
+    ranged("工具 大气折光系数", a.m_dRefraction, survey::kRefractionRange);
     const char* four[] = {"X0", "Y0", "旋转", "尺度"};
-    const double fourRange[4][2] = {{-1e7, 1e7}, {-1e7, 1e7}, {-180, 180}, {0.1, 10}};
     for (std::size_t i = 0; i < 4; ++i)
-      dbl(std::string("四参数 ") + four[i], a.m_dFourParams[i], fourRange[i][0], fourRange[i][1]);
+      ranged(std::string("四参数 ") + four[i], a.m_dFourParams[i], tools::kFourParamRanges[i]);
     for (std::size_t i = 0; i < 7; ++i)
-      dbl("七参数 " + std::to_string(i + 1), a.m_dSevenParams[i], i < 3 ? -1e4 : -1e3, i < 3 ? 1e4 : 1e3);
+      ranged("七参数 " + std::to_string(i + 1), a.m_dSevenParams[i], tools::kSevenParamRanges[i]);
     integer("碎部测量观测方式", a.m_nDetailMode, 0, 2);
     bools.push_back({"竖盘顺时针注记", &a.m_bClockwise});
-    dbl("后视 X", a.m_dBacksightX, -1e7, 1e7);
-    dbl("后视 Y", a.m_dBacksightY, -1e7, 1e7);
-    dbl("后视 H", a.m_dBacksightH, -1000, 9000);
-    dbl("测站 X", a.m_dStationX, -1e7, 1e7);
-    dbl("测站 Y", a.m_dStationY, -1e7, 1e7);
-    dbl("测站 H", a.m_dStationH, -1000, 9000);
-    dbl("仪器高", a.m_dInstrumentHeight, 0, 10);
-    dbl("指标差", a.m_dIndexError, -600, 600);
+    const platform::ValueRange* detail = tools::kDetailNumberRanges.data();
+    ranged("后视 X", a.m_dBacksightX, detail[0]);
+    ranged("后视 Y", a.m_dBacksightY, detail[1]);
+    ranged("后视 H", a.m_dBacksightH, detail[2]);
+    ranged("测站 X", a.m_dStationX, detail[0]);
+    ranged("测站 Y", a.m_dStationY, detail[1]);
+    ranged("测站 H", a.m_dStationH, detail[2]);
+    ranged("仪器高", a.m_dInstrumentHeight, detail[3]);
+    ranged("指标差", a.m_dIndexError, detail[4]);
     integer("碎部测量显示点名或高程", a.m_nShowNameOrHeight, 0, 1);
     bools.push_back({"碎部测量显示小圆点", &a.m_bShowDot});
     integer("工具 角度取位", a.m_nAngleDecimals, 0, 10);

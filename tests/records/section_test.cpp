@@ -204,7 +204,7 @@ TEST(RecordsSection, ValuesOutsideTheirRangesKeepTheResetValues) {
                                                        "导线记录中的“测回数”超出范围（1073741824），已改用2。\n"
                                                        "导线记录中的“距离类型”超出范围（7），已改用0。\n"
                                                        "导线记录中的“上方行数”超出范围（9），已改用2。\n"
-                                                       "导线记录中的“打印字高”超出范围（-3），已改用3。\n"
+                                                       "导线记录中的“打印字高”超出范围（-3），应介于 1 和 10 之间，已改用3。\n"
                                                        "水准记录中的“水准观测方式”超出范围（5），已改用0。\n"
                                                        "水准记录中的“水准数据省略小数点”超出范围（2），已改用1。\n"
                                                        "水准记录中的“表格行数”超出范围（0），已改用40。\n"
@@ -253,11 +253,11 @@ TEST(RecordsSection, SettingsThatAreNoNumbersAreNamed) {
   app::ReadNotes notes;
   std::size_t pos = 1;
   records::ReadRecordsSectionLines(
-      Lines({"[导线记录]", "测回数:x", "测回数:4", "测距加常数:1.2", "测距加常数:y", "END", "----------------------------"}),
+      Lines({"[导线记录]", "测回数:x", "测回数:4", "测距加常数:0.012", "测距加常数:y", "END", "----------------------------"}),
       pos, d, &notes);
   EXPECT_TRUE(port.Messages().empty());
   EXPECT_EQ(d.dx.m_nSets, 4);
-  EXPECT_EQ(notes.lost, (std::vector<std::string>{"导线记录中的“测距加常数”不是数字（y），已改用1.2"}));
+  EXPECT_EQ(notes.lost, (std::vector<std::string>{"导线记录中的“测距加常数”不是数字（y），已改用0.012"}));
 }
 
 TEST(RecordsSection, PagesFitTheSettingsOfTheirBlock) {

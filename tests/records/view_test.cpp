@@ -10,6 +10,7 @@
 #include "records/gcjl_view.h"
 #include "records/shb_set_form.h"
 #include "tests/records/book_fixture.h"
+#include "tests/table/export_fixture.h"
 #include "tests/table/table_fixture.h"
 
 namespace {
@@ -180,10 +181,10 @@ TEST_F(RecordsView, NextPreviousAndTheirBarIds) {
   view.SetHeaderText(6, "北岭");
   view.OnTableChanged();
   EXPECT_FALSE(view.FindButton(records::ID_PREVIOUS_PAGE)->enabled);
-  view.OnCommand(records::ID_PREVIOUS_PAGE);  // the grid's 表格 id: page 1 stays
+  view.OnCommand(records::ID_PREVIOUS_PAGE);  // page 1 stays
   EXPECT_EQ(view.m_nCurrentPage, 0);
   const int modified = frame.modified;
-  view.OnCommand(records::ID_NEXT_PAGE);  // the grid's 自定义 id
+  view.OnCommand(records::ID_NEXT_PAGE);
   EXPECT_EQ(view.PageCount("DX"), 2);
   EXPECT_EQ(view.m_nCurrentPage, 1);
   EXPECT_EQ(view.GetHeaderText(6), "北岭");
@@ -194,6 +195,28 @@ TEST_F(RecordsView, NextPreviousAndTheirBarIds) {
   EXPECT_EQ(view.PageCount("DX"), 2);
   EXPECT_EQ(view.m_nCurrentPage, 1);
   EXPECT_TRUE(msg.Texts().empty());  // none of the grid's own commands ran
+}
+
+// The page buttons stand where the grid's 表格, 自定义, CAD and 图形 stand, with ids of
+// their own: a grid command pressed on a page (the command line presses CAD on any
+// table) never turns, moves or deletes a page, and the bar offers none of them.
+TEST_F(RecordsView, GridCommandsNeverReachThePageButtons) {
+  tabletest::ScriptedExportDialogs dialogs;
+  view.m_dx.AddPage();
+  view.m_dx.AddPage();
+  view.ShowPage("DX", 1);
+  ports.moveTo = 0;
+  ports.shownPageNumber = -1;
+  for (int id : {table::ID_EXPORT_CAD, table::ID_CUSTOM, table::ID_SWITCH_DRAWING, table::ID_TABLE_SETTINGS}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(view.FindButton(id), nullptr);
+    view.OnCommand(id);
+    EXPECT_EQ(view.PageCount("DX"), 3);
+    EXPECT_EQ(view.m_nCurrentPage, 1);
+    EXPECT_EQ(ports.shownPageNumber, -1);  // the move dialog never opened
+    EXPECT_TRUE(ports.selected.empty());
+  }
+  EXPECT_EQ(dialogs.cadShown, 1);
 }
 
 TEST_F(RecordsView, NextPageStopsAtWhatTheTreeCanShow) {
@@ -214,7 +237,7 @@ TEST_F(RecordsView, MovePages) {
     for (int i = 0; i < 5; ++i) view.m_dx.m_arrPages[static_cast<std::size_t>(i)].m_strHeader[6] = std::to_string(i + 1);
     view.ShowPage("DX", c.from);
     ports.moveTo = c.number;
-    view.OnCommand(records::ID_MOVE_PAGE);  // the grid's CAD id
+    view.OnCommand(records::ID_MOVE_PAGE);
     EXPECT_EQ(ports.shownPageNumber, c.from + 1);
     std::string order;
     for (const auto& p : view.m_dx.m_arrPages) order += p.m_strHeader[6];
@@ -237,7 +260,7 @@ TEST_F(RecordsView, DeletePagesAndUndoAfterwards) {
   view.OnCommand(records::ID_DELETE_PAGE);
   EXPECT_EQ(view.PageCount("DX"), 3);
   msg.Script({platform::Answer::Yes});
-  view.OnCommand(records::ID_DELETE_PAGE);  // the grid's 图形 id
+  view.OnCommand(records::ID_DELETE_PAGE);
   EXPECT_EQ(view.PageCount("DX"), 2);
   EXPECT_EQ(view.m_nCurrentPage, 1);
   EXPECT_EQ(view.GetCellText(1, 1), "second");

@@ -143,6 +143,48 @@ TEST_F(CommandTest, PasteTakesFullWidthFormsAsAsciiInNumberAndAngleCells) {
   EXPECT_EQ(Row(1), "Ｐ１|-254.795|123 45 30");
 }
 
+// A pasted figure is the figure typed: an angle is shown as typing shows it, and
+// one typing would not take leaves the cell as it was, with the note typing gives.
+TEST_F(CommandTest, PasteTakesFiguresAsTypingDoes) {
+  struct Case {
+    int type;
+    const char* clip;
+    const char* cell;  // after the paste (the cell held "11")
+    const char* note;  // "" none
+  } cases[] = {
+      {table::kInputAngle, "232.00372", "232 00 37.2", ""},
+      {table::kInputAngle, " 5.3 ", "  5 30 00", ""},
+      {table::kInputSignedAngle, "-12.3456", "- 12 34 56", ""},
+      {table::kInputSignedDecimal, " -254.795 ", "-254.795", ""},
+      {table::kInputAngle, "232.6037", "11", "未采用“232.6037”：分为60，分和秒都只到59，此格仍为原值"},
+      {table::kInputAngle, "1234.5", "11", "未采用“1234.5”：度最多三位，小数点前的“1234”多了，此格仍为原值"},
+      {table::kInputDecimal, "12a5", "11", "未采用“12a5”：没有输入“a”：这一列只能输入数字和小数点，此格仍为原值"},
+      {table::kInputDecimal, "-3", "11", "未采用“-3”：没有输入“-”：这一列只能输入数字和小数点，此格仍为原值"},
+      {table::kInputText, "232.00372", "232.00372", ""},  // a text cell takes it as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    Build(4, 3);
+    v.SetColumnInputType(1, c.type);
+    msgs.Clear();
+    services.clipboard.text = c.clip;
+    Select(1, 1, 1, 1);
+    v.OnPaste();
+    EXPECT_EQ(v.GetCellText(1, 1), c.cell);
+    EXPECT_EQ(v.CellNote(), c.note);
+    EXPECT_EQ(msgs.Beeps(), *c.note ? 1 : 0);
+  }
+  // In a block the other cells are taken, and the note stays at the cell refused.
+  Build(4, 3);
+  v.SetColumnInputType(2, table::kInputAngle);
+  services.clipboard.text = "A\t90.6\r\nB\t90.3\r\n";
+  Select(1, 1, 2, 2);
+  v.OnPaste();
+  EXPECT_EQ(Row(1), "A|12|13");
+  EXPECT_EQ(Row(2), "B| 90 30 00|23");
+  EXPECT_EQ(v.CellNote(), "未采用“90.6”：分为60，分和秒都只到59，此格仍为原值");
+}
+
 TEST_F(CommandTest, PasteAnsweredNoFillsOnlyTheSelectedRows) {
   services.clipboard.text = "a\nb\nc\nd\ne";
   Select(2, 1, 3, 1);

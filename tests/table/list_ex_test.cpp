@@ -107,6 +107,24 @@ TEST_F(ListFixture, PasteTakesFullWidthFormsAsAsciiInNumberColumns) {
   EXPECT_EQ(list.GetItemText(0, 2), "-12.5");
 }
 
+// A pasted figure is the figure typed: an angle shows as the list's editor leaves it,
+// and a figure typing would not take leaves its cell empty, with a beep.
+TEST_F(ListFixture, PasteTakesFiguresAsTypingDoes) {
+  CListEx angles;
+  angles.InsertColumn(0, "序号", 40, 0);
+  angles.InsertColumn(1, "角度", 70, 5);
+  angles.InsertColumn(2, "边长", 70, 3);
+  angles.InsertItem(0, "");
+  angles.Select(0, 1);
+  angles.beep = [this] { ++beeps; };
+  angles.Paste("232.00372\t12.5\r\n90.6\t-3\r\n", [](const std::string&) { return true; });
+  EXPECT_EQ(angles.GetItemText(0, 1), "232 00 37.2");
+  EXPECT_EQ(angles.GetItemText(0, 2), "12.5");
+  EXPECT_EQ(angles.GetItemText(1, 1), "");
+  EXPECT_EQ(angles.GetItemText(1, 2), "");
+  EXPECT_EQ(beeps, 2);
+}
+
 TEST(ListEx, PasteKeepsEveryLineAfterABlankLine) {
   struct Case {
     const char* clip;

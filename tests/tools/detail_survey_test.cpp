@@ -207,6 +207,23 @@ TEST(DetailSurveyForm, OkRulesAndNumbers) {
     s.backsight = c.backsight;
     EXPECT_EQ(tools::CSbClSetForm(s).CheckOk(), c.message) << c.station << "/" << c.backsight;
   }
+  // The station's figures in the ranges a job file keeps them in.
+  struct Figure {
+    void (*set)(tools::DetailSurveySettings&);
+    const char* message;
+  } figures[] = {
+      {[](tools::DetailSurveySettings& s) { s.stationX = 1e8; }, ""},
+      {[](tools::DetailSurveySettings& s) { s.stationX = 1e308; }, "请输入一个介于 -100000000 和 100000000 之间的数。"},
+      {[](tools::DetailSurveySettings& s) { s.backsightY = -1e8 - 1; }, "请输入一个介于 -100000000 和 100000000 之间的数。"},
+      {[](tools::DetailSurveySettings& s) { s.instrumentHeight = 1e7; }, "请输入一个介于 -1000000 和 1000000 之间的数。"},
+      {[](tools::DetailSurveySettings& s) { s.indexError = 3601; }, "请输入一个介于 -3600 和 3600 之间的数。"},
+  };
+  for (const Figure& f : figures) {
+    tools::DetailSurveySettings s;
+    s.station = "K1";
+    f.set(s);
+    EXPECT_EQ(tools::CSbClSetForm(s).CheckOk(), f.message);
+  }
   struct Number {
     std::string text;
     bool ok;

@@ -4,6 +4,7 @@
 // means what it meant.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,34 @@ TEST(ToolInput, NonNumbersAreRefusedByRowAndField) {
           EXPECT_EQ(t.Cell(r, col), "") << c.code << " " << rows[0] << " (" << r << "," << col << ")";
       EXPECT_EQ(t.feed.Count(drawing::FeedOp::AddControlPoint), 0) << c.code;
     }
+  }
+}
+
+// A figure beyond the range the traverse input takes for its kind (coordinates
+// 1e8 m, heights 1e6 m, distances 1e7 m) is refused by row and field with that
+// range, before it could make a result of hundreds of digits; at the end of the
+// range it is taken.
+TEST(ToolInput, FiguresBeyondTheirRangeAreRefusedWithTheRange) {
+  const std::map<std::string, std::string> kinds = {
+      {"起点H", "1000000"},      {"边长", "10000000"},      {"斜距", "10000000"},    {"仪高", "1000000"},
+      {"AP边长", "10000000"},    {"BP距离", "10000000"},    {"平距", "10000000"},    {"高差", "1000000"},
+      {"大地坐标大地高", "1000000"}, {"换带前大地高", "1000000"}, {"观测边长", "10000000"},
+  };
+  for (const Case& c : kCases) {
+    if (c.angle) continue;
+    const auto kind = kinds.find(c.field);
+    const std::string limit = kind == kinds.end() ? "100000000" : kind->second;
+    SCOPED_TRACE(std::string(c.code) + " " + c.field);
+    ToolTable beyond;
+    ComputeTool(beyond, c, {Fill(c.rows[0], limit + ".001")});
+    EXPECT_EQ(beyond.Message(), std::string("第1行的") + c.field + "数值过大（" + limit + ".001），应介于 -" + limit +
+                                    " 和 " + limit + " 之间，无法计算。\n");
+    EXPECT_FALSE(beyond.view.m_bComputeOk);
+    for (int col = beyond.view.m_nInputCols + 1; col <= beyond.view.GetColCount(); ++col)
+      EXPECT_EQ(beyond.Cell(1, col), "") << col;
+    ToolTable end;
+    ComputeTool(end, c, {Fill(c.rows[0], limit)});
+    EXPECT_EQ(end.Message().find("数值过大"), std::string::npos) << end.Message();
   }
 }
 

@@ -276,14 +276,16 @@ TEST(PlaneTools, DrawingSequences) {
             "AddLine 夹角转角计算 100.000 0.000 100.000 100.000\n");
 }
 
+// Figures whose results would overflow are refused before any row is computed.
 TEST(PlaneTools, NonFiniteInputIsNeitherWrittenNorDrawn) {
   ToolTable t;
   t.Compute("PMZBZHSH", {"A,1e308,0,,0,1e308,,B"});
   EXPECT_EQ(t.Cell(1, 9), "");
   EXPECT_EQ(t.feed.Count(drawing::FeedOp::AddLine), 0);
+  EXPECT_EQ(t.Message().rfind("第1行的起点X数值过大（1e308）", 0), 0u) << t.Message();
   t.Compute("ZBXZH", {"-1e308,0,90,P,1e308,0"});
   EXPECT_EQ(t.Cell(1, 7), "");
-  EXPECT_EQ(t.feed.Count(drawing::FeedOp::AddLabelledPoint), 1);  // the centre only
+  EXPECT_EQ(t.feed.Count(drawing::FeedOp::AddLabelledPoint), 0);
 }
 
 // Rows that leave their start, station or centre empty compute from the row above:

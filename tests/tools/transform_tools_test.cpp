@@ -304,4 +304,32 @@ TEST(AuxSetForm, DmsSettingsWithSixtyMinutesOrSecondsAreRefused) {
   }
 }
 
+// A figure beyond the range a job file keeps it in is refused where the page shows
+// it, naming the range; a greyed field keeps what the job holds.
+TEST(AuxSetForm, FiguresBeyondTheirRangeAreRefusedWithTheRange) {
+  struct Case {
+    int page;
+    void (*set)(CAuxSetForm&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {kPageGauss, [](CAuxSetForm& f) { f.projHeight = 1e308; }, "请输入一个介于 -11000 和 9000 之间的数。"},
+      {kPageGauss, [](CAuxSetForm& f) { f.projHeight = 9000; }, ""},
+      {kPageGauss, [](CAuxSetForm& f) { f.meridian1 = 180.0001; }, "请输入一个介于 -180 和 180 之间的数。"},
+      {kPageReduction, [](CAuxSetForm& f) { f.reductionHeight = -11000.5; }, "请输入一个介于 -11000 和 9000 之间的数。"},
+      {kPageHeighting, [](CAuxSetForm& f) { f.refraction = 2.5; }, "请输入一个介于 -1 和 2 之间的数。"},
+      {kPageFourParams, [](CAuxSetForm& f) { f.fourParams[0] = 1e9; }, "请输入一个介于 -100000000 和 100000000 之间的数。"},
+      {kPageSevenParams, [](CAuxSetForm& f) { f.sevenParams[3] = 1e7; }, "请输入一个介于 -1000000 和 1000000 之间的数。"},
+      {kPageSevenParams, [](CAuxSetForm& f) { f.sevenParams[6] = -1296000; }, ""},
+      {kPageHeighting, [](CAuxSetForm& f) { f.projHeight = 1e308; }, ""},  // not on this page
+  };
+  for (const Case& c : cases) {
+    CAuxSetForm f;
+    f.page = c.page;
+    f.fourParams[3] = 1;
+    c.set(f);
+    EXPECT_EQ(f.Validate(), c.message) << c.page << " " << c.message;
+  }
+}
+
 }  // namespace

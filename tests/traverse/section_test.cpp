@@ -294,7 +294,7 @@ TEST(TraverseSectionTest, UnusableCustomEllipsoidIsReported) {
   EXPECT_EQ(d.scheme.m_nEllipsoid, 0);
   EXPECT_DOUBLE_EQ(d.scheme.m_dEllipInvF, 298.257222101);
   EXPECT_EQ(port.Messages(),
-            (std::vector<std::string>{"计算方案中的“自定义椭球扁率分母”超出范围（1），已改用298.257222101。"}));
+            (std::vector<std::string>{"计算方案中的“自定义椭球扁率分母”超出范围（1），应介于 200 和 400 之间，已改用298.257222101。"}));
   // A sound one says nothing, under a preset too.
   port.Clear();
   Read({app::kTraverseBanner, "[计算方案]", "坐标系:0", "自定义椭球长半轴:6378245", "自定义椭球扁率分母:298.3",
@@ -341,9 +341,9 @@ TEST(TraverseSectionTest, DamagedValuesAreClampedOrDefaulted) {
                                  "计算方案中的“坐标系”超出范围（7），已改用2。\n"
                                  "计算方案中的“角度取位”超出范围（-2），已改用0。\n"
                                  "计算方案中的“坐标取位”超出范围（99），已改用3。\n"
-                                 "计算方案中的“高程闭合差限差”超出范围（-5），已改用20。\n"
+                                 "计算方案中的“高程闭合差限差”超出范围（-5），应介于 0 和 1000 之间，已改用20。\n"
                                  "计算方案中的“导线全长闭合差限差”超出范围（0），已改用15000。\n"
-                                 "计算方案中的“测距A值”超出范围（-3），已改用5。\n"
+                                 "计算方案中的“测距A值”超出范围（-3），应介于 0 和 1000 之间，已改用5。\n"
                                  "计算方案中的“上方行数”超出范围（8），已改用1。\n"
                                  "计算方案中的“椭圆比例”超出范围（0），已改用1。\n"
                                  "计算方案中的“自定义椭球长半轴”不是数字（1e400），已改用6378137。"}));
@@ -364,7 +364,7 @@ TEST(TraverseSectionTest, ValuesNotTakenAsTheyStandAreNamed) {
   const Case cases[] = {
       {{"测角中误差:abc"}, "计算方案中的“测角中误差”不是数字（abc），已改用5。", rms, 5},
       {{"测角中误差:2.5x"}, "计算方案中的“测角中误差”不是数字（2.5x），已改用5。", rms, 5},
-      {{"测角中误差:-3"}, "计算方案中的“测角中误差”超出范围（-3），已改用5。", rms, 5},
+      {{"测角中误差:-3"}, "计算方案中的“测角中误差”超出范围（-3），应介于 0.001 和 1000 之间，已改用5。", rms, 5},
       {{"测角中误差:"}, "计算方案中的“测角中误差”没有数值，已改用5。", rms, 5},
       {{"测角中误差:inf"}, "计算方案中的“测角中误差”不是数字（inf），已改用5。", rms, 5},
       {{"测角中误差:2.5", "测角中误差:abc"}, "计算方案中的“测角中误差”不是数字（abc），已改用2.5。", rms, 2.5},
@@ -381,14 +381,14 @@ TEST(TraverseSectionTest, ValuesNotTakenAsTheyStandAreNamed) {
        [](const t::TraverseSectionData& d) { return double(d.scheme.m_nEllipsoid); }, 2},
       {{"测距A值:1,5"}, "计算方案中的“测距A值”不是数字（1,5），已改用5。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dDistA; }, 5},
-      {{"边长归算高程面:9001"}, "计算方案中的“边长归算高程面”超出范围（9001），已改用0。",
+      {{"边长归算高程面:9001"}, "计算方案中的“边长归算高程面”超出范围（9001），应介于 -11000 和 9000 之间，已改用0。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dReduceHeight; }, 0},
       {{"严密平差:2"}, "计算方案中的“严密平差”超出范围（2），已改用1。",
        [](const t::TraverseSectionData& d) { return double(d.scheme.m_bRigorous); }, 1},
       {{"坐标系:0", "自定义椭球长半轴:6378245x"}, "计算方案中的“自定义椭球长半轴”不是数字（6378245x），已改用6378137。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dEllipA; }, 6378137},
       // Under a preset the custom figures follow the same rule.
-      {{"坐标系:3", "自定义椭球扁率分母:1"}, "计算方案中的“自定义椭球扁率分母”超出范围（1），已改用298.257222101。",
+      {{"坐标系:3", "自定义椭球扁率分母:1"}, "计算方案中的“自定义椭球扁率分母”超出范围（1），应介于 200 和 400 之间，已改用298.257222101。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dEllipInvF; }, 298.257222101},
       {{"坐标系:3", "自定义椭球扁率分母:x"}, "计算方案中的“自定义椭球扁率分母”不是数字（x），已改用298.257222101。",
        [](const t::TraverseSectionData& d) { return d.scheme.m_dEllipInvF; }, 298.257222101},
@@ -423,12 +423,12 @@ TEST(TraverseSectionTest, CustomEllipsoidFiguresFollowOneRangeRule) {
     const char* kind;
     const char* used;
   } figures[] = {
-      {"自定义椭球长半轴", "-0", "超出范围（-0）", "6378137"},
-      {"自定义椭球长半轴", "1e-400", "超出范围（1e-400）", "6378137"},
+      {"自定义椭球长半轴", "-0", "超出范围（-0），应介于 6300000 和 7000000 之间", "6378137"},
+      {"自定义椭球长半轴", "1e-400", "超出范围（1e-400），应介于 6300000 和 7000000 之间", "6378137"},
       {"自定义椭球长半轴", "nan", "不是数字（nan）", "6378137"},
-      {"自定义椭球长半轴", "1", "超出范围（1）", "6378137"},
-      {"自定义椭球扁率分母", "-0", "超出范围（-0）", "298.257222101"},
-      {"自定义椭球扁率分母", "1e-400", "超出范围（1e-400）", "298.257222101"},
+      {"自定义椭球长半轴", "1", "超出范围（1），应介于 6300000 和 7000000 之间", "6378137"},
+      {"自定义椭球扁率分母", "-0", "超出范围（-0），应介于 200 和 400 之间", "298.257222101"},
+      {"自定义椭球扁率分母", "1e-400", "超出范围（1e-400），应介于 200 和 400 之间", "298.257222101"},
       {"自定义椭球扁率分母", "nan", "不是数字（nan）", "298.257222101"},
   };
   for (const char* system : {"0", "2", "3"}) {

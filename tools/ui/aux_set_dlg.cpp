@@ -249,9 +249,15 @@ bool CAuxSetDlg::Fetch(tools::CAuxSetForm& form) {
 bool CAuxSetDlg::TryAccept() {
   return tools_ui::AcceptOnCopy(form_, [this](tools::CAuxSetForm& form) {
     if (!Fetch(form)) return false;
-    const std::string message = form.Validate();
+    int control = 0;
+    const std::string message = form.Validate(&control);
     if (message.empty()) return true;
     platform::Messages().ShowMessage(message);
+    // The field refused, ready to be typed over.
+    if (auto* e = control ? qobject_cast<QLineEdit*>(controls_[control]) : nullptr) {
+      e->setFocus();
+      e->selectAll();
+    }
     return false;
   });
 }

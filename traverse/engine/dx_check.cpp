@@ -13,6 +13,7 @@
 #include "platform/number.h"
 #include "platform/progress.h"
 #include "survey/angle.h"
+#include "survey/input_ranges.h"
 #include "traverse/engine/dx_text.h"
 #include "traverse/engine/traverse_job.h"
 
@@ -53,27 +54,26 @@ int AppendPoint(std::vector<Point>& points, std::unordered_map<std::string, int>
   return at;
 }
 
-// Largest magnitudes a row's numbers may have. Far beyond any survey (plane
-// coordinates with a zone number stay under 1e8 m), yet small enough that sums,
-// squares and products of them stay finite, so no "inf" or "nan" can follow.
+// The range of each number of a row (survey/input_ranges.h), the same the common
+// tools check their cells against.
 struct NumberField {
   std::string CTraverseJob::CUnit::*text;
   const char* label;
-  double limit;
+  platform::ValueRange range;
 };
 constexpr NumberField kNumberFields[] = {
-    {&CTraverseJob::CUnit::xText, "X坐标", 1e8},
-    {&CTraverseJob::CUnit::yText, "Y坐标", 1e8},
-    {&CTraverseJob::CUnit::hText, "高程", 1e6},
-    {&CTraverseJob::CUnit::distanceText, "边长", 1e7},
-    {&CTraverseJob::CUnit::dhText, "高差", 1e6},
-    {&CTraverseJob::CUnit::weightText, "定权距离或测站数", 1e7},
-    {&CTraverseJob::CUnit::obsXText, "观测X坐标", 1e8},
-    {&CTraverseJob::CUnit::obsYText, "观测Y坐标", 1e8},
-    {&CTraverseJob::CUnit::obsHText, "观测高程", 1e6},
-    {&CTraverseJob::CUnit::backsightText, "后视读数", 1e6},
-    {&CTraverseJob::CUnit::foresightText, "前视读数", 1e6},
-    {&CTraverseJob::CUnit::intermediateText, "中视读数", 1e6},
+    {&CTraverseJob::CUnit::xText, "X坐标", survey::kCoordinateRange},
+    {&CTraverseJob::CUnit::yText, "Y坐标", survey::kCoordinateRange},
+    {&CTraverseJob::CUnit::hText, "高程", survey::kHeightRange},
+    {&CTraverseJob::CUnit::distanceText, "边长", survey::kDistanceRange},
+    {&CTraverseJob::CUnit::dhText, "高差", survey::kHeightRange},
+    {&CTraverseJob::CUnit::weightText, "定权距离或测站数", survey::kDistanceRange},
+    {&CTraverseJob::CUnit::obsXText, "观测X坐标", survey::kCoordinateRange},
+    {&CTraverseJob::CUnit::obsYText, "观测Y坐标", survey::kCoordinateRange},
+    {&CTraverseJob::CUnit::obsHText, "观测高程", survey::kHeightRange},
+    {&CTraverseJob::CUnit::backsightText, "后视读数", survey::kHeightRange},
+    {&CTraverseJob::CUnit::foresightText, "前视读数", survey::kHeightRange},
+    {&CTraverseJob::CUnit::intermediateText, "中视读数", survey::kHeightRange},
 };
 
 }  // namespace
@@ -99,8 +99,8 @@ int CTraverseJob::CheckRowNumbers(int row) {
       Say(Format("第%d点(%s)的%s不是数字", {row + 1, u.name, f.label}));
       return 0;
     }
-    if (!(std::fabs(*v) <= f.limit)) {
-      Say(Format("第%d点(%s)的%s数值过大（%s），无法计算。", {row + 1, u.name, f.label, text}));
+    if (!f.range.Holds(*v)) {
+      Say(Format("第%d点(%s)的%s数值过大（%s），", {row + 1, u.name, f.label, text}) + survey::OutOfRangeClause(f.range));
       return 0;
     }
   }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gbk.h"
 #include "platform/number.h"
 #include "survey/statistics.h"
 #include "traverse/engine/dx_steps.h"
@@ -112,7 +113,10 @@ std::string CTraverseJob::ObservationTestNote() const {
   for (const auto* list : {&m_arrPlaneTest, &m_arrHeightTest})
     for (const CObsTest& t : *list)
       if (t.hasW && survey::FormatNumber(std::fabs(t.w), 2) == shown) tied.push_back(&t);
-  auto name = [&](int r) { return r >= 0 && r < static_cast<int>(m_arrUnit.size()) ? m_arrUnit[r].name : std::string(); };
+  // A point name is shortened as a quoted text is: the note is one line.
+  auto name = [&](int r) {
+    return r >= 0 && r < static_cast<int>(m_arrUnit.size()) ? platform::Shortened(m_arrUnit[r].name) : std::string();
+  };
   auto what = [&](const CObsTest& t) {
     const int i = t.row;
     if (t.kind == CObsTest::kAngle) return name(i) + " 角度(" + name(i - 1) + "→" + name(i + 1) + ")";

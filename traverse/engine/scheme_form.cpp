@@ -13,9 +13,7 @@ namespace {
 
 int Choice(int value, int count, int fallback) { return value >= 0 && value < count ? value : fallback; }
 int Flag(int value, int fallback) { return value == 0 || value == 1 ? value : fallback; }
-double InRange(double value, double lo, double hi, double fallback) {
-  return std::isfinite(value) && value >= lo && value <= hi ? value : fallback;
-}
+double InRange(double value, const platform::ValueRange& r, double fallback) { return r.Holds(value) ? value : fallback; }
 
 // The plane grade presets: prior angle RMS, azimuth closure coefficient, 1/N, and
 // the adjustment the grade asks for (1 rigorous, 0 approximate, -1 unchanged).
@@ -44,24 +42,23 @@ void SchemeValues::FoldIntoRanges() {
   m_bY500 = Flag(m_bY500, d.m_bY500);
   m_bProjCorrection = Flag(m_bProjCorrection, d.m_bProjCorrection);
   m_bDistReduce = Flag(m_bDistReduce, d.m_bDistReduce);
-  m_dReduceHeight = InRange(m_dReduceHeight, -11000.0, 9000.0, d.m_dReduceHeight);
-  m_dEllipA = InRange(m_dEllipA, 6300000.0, 7000000.0, d.m_dEllipA);
-  m_dEllipInvF = InRange(m_dEllipInvF, 200.0, 400.0, d.m_dEllipInvF);
+  m_dReduceHeight = InRange(m_dReduceHeight, kReduceHeightRange, d.m_dReduceHeight);
+  m_dEllipA = InRange(m_dEllipA, survey::kEllipsoidARange, d.m_dEllipA);
+  m_dEllipInvF = InRange(m_dEllipInvF, survey::kEllipsoidInvFRange, d.m_dEllipInvF);
   m_bBackCompute = Flag(m_bBackCompute, d.m_bBackCompute);
   m_bShowCorrectedIncrements = Flag(m_bShowCorrectedIncrements, d.m_bShowCorrectedIncrements);
   m_bClosureBeforeAngleCorrection = Flag(m_bClosureBeforeAngleCorrection, d.m_bClosureBeforeAngleCorrection);
   m_bRigorous = Flag(m_bRigorous, d.m_bRigorous);
   m_bHelmert = Flag(m_bHelmert, d.m_bHelmert);
-  if (!(std::isfinite(m_dAngleRms) && m_dAngleRms > 1e-10)) m_dAngleRms = d.m_dAngleRms;
+  m_dAngleRms = InRange(m_dAngleRms, kAngleRmsRange, d.m_dAngleRms);
   m_nDistErrorType = Choice(m_nDistErrorType, 3, d.m_nDistErrorType);
-  if (!(std::isfinite(m_dDistA) && m_dDistA >= 0)) m_dDistA = d.m_dDistA;
-  if (!(std::isfinite(m_dDistB) && m_dDistB >= 0)) m_dDistB = d.m_dDistB;
+  m_dDistA = InRange(m_dDistA, kDistARange, d.m_dDistA);
+  m_dDistB = InRange(m_dDistB, kDistBRange, d.m_dDistB);
   m_nPlaneGrade = Choice(m_nPlaneGrade, 8, d.m_nPlaneGrade);
-  m_dAzClosureCoef = InRange(m_dAzClosureCoef, 0.0, 1000.0, d.m_dAzClosureCoef);
-  if (m_nRelClosureLimit < 1) m_nRelClosureLimit = d.m_nRelClosureLimit;
+  m_dAzClosureCoef = InRange(m_dAzClosureCoef, kAzClosureCoefRange, d.m_dAzClosureCoef);
+  if (!kRelClosureLimitRange.Holds(m_nRelClosureLimit)) m_nRelClosureLimit = d.m_nRelClosureLimit;
   m_nHeightGrade = Choice(m_nHeightGrade, 6, d.m_nHeightGrade);
-  if (!(std::isfinite(m_dHeightClosureCoef) && m_dHeightClosureCoef >= 0))
-    m_dHeightClosureCoef = d.m_dHeightClosureCoef;
+  m_dHeightClosureCoef = InRange(m_dHeightClosureCoef, kHeightClosureCoefRange, d.m_dHeightClosureCoef);
   m_nHeightRouteType = Choice(m_nHeightRouteType, 2, d.m_nHeightRouteType);
   m_nLevelWeight = Choice(m_nLevelWeight, 2, d.m_nLevelWeight);
   m_nDistUnit = Choice(m_nDistUnit, 2, d.m_nDistUnit);
@@ -228,26 +225,32 @@ void CSchemeForm::ShownEllipsoid(double* a, double* invF) const {
   *invF = values.m_dEllipInvF;
 }
 
-std::string RangeMessage(double lo, double hi) {
-  auto text = [](double x) {
-    return x == std::floor(x) && std::fabs(x) < 1e15 ? platform::FormatFixed(x, 0) : platform::FormatRoundTrip(x);
-  };
-  return "请输入一个介于 " + text(lo) + " 和 " + text(hi) + " 之间的数。";
-}
-
 std::string CSchemeForm::RangeCheck() const {
   const SchemeValues& v = values;
-  auto bad = [](double x, double lo, double hi) { return !(std::isfinite(x) && x >= lo && x <= hi); };
-  // Negative prior errors would give negative weights; the upper bound only keeps
-  // the figure a surveyor can mean (a metre of constant error is already absurd).
-  if (bad(v.m_dDistA, 0, 1000)) return RangeMessage(0, 1000);
-  if (bad(v.m_dDistB, 0, 1000)) return RangeMessage(0, 1000);
-  // The range a job file keeps: a surface beyond it would be dropped at the next open.
-  if (bad(v.m_dReduceHeight, -11000, 9000)) return RangeMessage(-11000, 9000);
-  if (bad(v.m_dAzClosureCoef, 0, 1000)) return RangeMessage(0, 1000);
-  if (bad(v.m_dEllipA, 6300000, 7000000)) return RangeMessage(6300000, 7000000);
-  if (bad(v.m_dEllipInvF, 200, 400)) return RangeMessage(200, 400);
+  // In exchange order; a value outside the range a job file keeps would be replaced
+  // at the next open.
+  const struct {
+    double value;
+    platform::ValueRange range;
+  } fields[] = {
+      {v.m_dDistA, kDistARange},
+      {v.m_dDistB, kDistBRange},
+      {v.m_dAngleRms, kAngleRmsRange},
+      {v.m_dReduceHeight, kReduceHeightRange},
+      {v.m_dAzClosureCoef, kAzClosureCoefRange},
+      {v.m_dHeightClosureCoef, kHeightClosureCoefRange},
+      {v.m_dEllipA, survey::kEllipsoidARange},
+      {v.m_dEllipInvF, survey::kEllipsoidInvFRange},
+  };
+  for (const auto& f : fields)
+    if (!f.range.Holds(f.value)) return platform::RangeMessage(f.range);
   return "";
+}
+
+bool SideErrorUsable(const SchemeValues& v) {
+  // With A·√S the constant A alone sets the side error.
+  if (v.m_nDistErrorType == 2) return v.m_dDistA >= kMinSideError;
+  return v.m_dDistA >= kMinSideError || v.m_dDistB >= kMinSideError;
 }
 
 std::string CSchemeForm::OkMessages() const {
@@ -255,14 +258,9 @@ std::string CSchemeForm::OkMessages() const {
   const int t = v.m_nTraverseType;
   std::string msg;
   if (unknownCount < 1 && t != 2 && t != 3 && t != 5) msg += "至少一个未知点\r\n";
-  if (v.m_dAngleRms <= 1e-10) msg += "测角中误差应大于0\r\n";
-  // With A·√S the constant A alone sets the side error; A = 0 would give weightless sides.
-  const bool noDistError =
-      v.m_nDistErrorType == 2 ? v.m_dDistA <= 1e-10 : (v.m_dDistA <= 1e-10 && v.m_dDistB <= 1e-10);
-  if (noDistError) msg += "测距中误差应大于0\r\n";
-  // Limits a job file could not keep (they would be replaced at the next open).
-  if (v.m_nRelClosureLimit < 1) msg += "导线全长闭合差限差应大于0\r\n";
-  if (!(v.m_dHeightClosureCoef >= 0)) msg += "高程闭合差限差不应小于0\r\n";
+  if (!SideErrorUsable(v)) msg += "测距中误差应不小于" + platform::RangeBoundText(kMinSideError) + "mm\r\n";
+  // A limit a job file could not keep (it would be replaced at the next open).
+  if (!kRelClosureLimitRange.Holds(v.m_nRelClosureLimit)) msg += "导线全长闭合差限差应大于0\r\n";
   return msg;
 }
 

@@ -4,10 +4,27 @@
 // chosen traverse type, which values a type or a grade preset forces, the range
 // checks and the OK checks. The Qt dialog only mirrors this model on screen, so
 // every rule can be checked in a unit test.
+#include <climits>
 #include <map>
 #include <string>
 
+#include "platform/value_range.h"
+#include "survey/input_ranges.h"
+
 namespace traverse {
+
+// The range of each number of the scheme: the dialog refuses a value outside it, the
+// job reader replaces one (naming it), and the adjustment weights with what is inside.
+inline constexpr platform::ValueRange kAngleRmsRange{0.001, 1000};  // seconds
+inline constexpr platform::ValueRange kDistARange{0, 1000};         // mm
+inline constexpr platform::ValueRange kDistBRange{0, 1000};         // mm/km
+// The smallest prior side error the weighting uses (mm): A, or with A + B·S and
+// √(A² + (B·S)²) B instead, must reach it, or every side would weigh without bound.
+inline constexpr double kMinSideError = 0.001;
+inline constexpr platform::ValueRange kReduceHeightRange = survey::kSurfaceHeightRange;
+inline constexpr platform::ValueRange kAzClosureCoefRange{0, 1000};
+inline constexpr platform::ValueRange kRelClosureLimitRange{1, INT_MAX};
+inline constexpr platform::ValueRange kHeightClosureCoefRange{0, 1000};
 
 // The scheme values a job stores in its "[计算方案]" block. Defaults are those of a
 // new document. CDxView derives from it, so this is the one list of scheme members.
@@ -58,6 +75,10 @@ struct SchemeValues {
     ApplyTypeRules();
   }
 };
+
+// Whether the prior side errors A and B give every side of a sensible length a weight
+// (kMinSideError).
+bool SideErrorUsable(const SchemeValues& v);
 
 // Control ids of the dialog, named after what they edit.
 enum SchemeControl : int {
@@ -147,8 +168,5 @@ class CSchemeForm {
 int UnknownCountFromRows(int type, int rows);
 // Row count after OK with u unknown points; type 3 keeps its rows (at least 3).
 int RowsFromUnknownCount(int type, int unknownCount, int currentRows);
-
-// The text of the standard range message for a value outside [lo, hi].
-std::string RangeMessage(double lo, double hi);
 
 }  // namespace traverse

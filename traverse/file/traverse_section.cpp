@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "drawing/draw_view.h"
@@ -15,6 +16,7 @@
 #include "platform/progress.h"
 #include "survey/format.h"
 #include "traverse/codes.h"
+#include "traverse/engine/scheme_form.h"
 #include "traverse/view/dx_view.h"
 
 namespace traverse {
@@ -40,6 +42,8 @@ struct Key {
   double SchemeValues::*schemeDbl = nullptr;
   int TraverseSectionData::*dataInt = nullptr;
   double TraverseSectionData::*dataDbl = nullptr;
+  // The range the scheme dialog names for the figure, if it edits it.
+  std::optional<platform::ValueRange> range = std::nullopt;
 
   int* IntIn(TraverseSectionData& d) const {
     return schemeInt ? &(d.scheme.*schemeInt) : dataInt ? &(d.*dataInt) : nullptr;
@@ -68,7 +72,7 @@ struct Key {
 };
 
 Key Int(int SchemeValues::*m) { return {m, nullptr, nullptr, nullptr}; }
-Key Dbl(double SchemeValues::*m) { return {nullptr, m, nullptr, nullptr}; }
+Key Dbl(double SchemeValues::*m, const platform::ValueRange& r) { return {nullptr, m, nullptr, nullptr, r}; }
 Key DataInt(int TraverseSectionData::*m) { return {nullptr, nullptr, m, nullptr}; }
 Key DataDbl(double TraverseSectionData::*m) { return {nullptr, nullptr, nullptr, m}; }
 
@@ -86,23 +90,23 @@ const std::map<std::string, Key>& CurrentKeys() {
       {"Y含500", Int(&SchemeValues::m_bY500)},
       {"投影改化", Int(&SchemeValues::m_bProjCorrection)},
       {"边长归算", Int(&SchemeValues::m_bDistReduce)},
-      {"边长归算高程面", Dbl(&SchemeValues::m_dReduceHeight)},
-      {"自定义椭球长半轴", Dbl(&SchemeValues::m_dEllipA)},
-      {"自定义椭球扁率分母", Dbl(&SchemeValues::m_dEllipInvF)},
+      {"边长归算高程面", Dbl(&SchemeValues::m_dReduceHeight, kReduceHeightRange)},
+      {"自定义椭球长半轴", Dbl(&SchemeValues::m_dEllipA, survey::kEllipsoidARange)},
+      {"自定义椭球扁率分母", Dbl(&SchemeValues::m_dEllipInvF, survey::kEllipsoidInvFRange)},
       {"近似平差反算", Int(&SchemeValues::m_bBackCompute)},
       {"显示改正后坐标增量", Int(&SchemeValues::m_bShowCorrectedIncrements)},
       {"角度改正前坐标闭合差", Int(&SchemeValues::m_bClosureBeforeAngleCorrection)},
       {"严密平差", Int(&SchemeValues::m_bRigorous)},
       {"验后方差定权", Int(&SchemeValues::m_bHelmert)},
-      {"测角中误差", Dbl(&SchemeValues::m_dAngleRms)},
+      {"测角中误差", Dbl(&SchemeValues::m_dAngleRms, kAngleRmsRange)},
       {"测距类型", Int(&SchemeValues::m_nDistErrorType)},
-      {"测距A值", Dbl(&SchemeValues::m_dDistA)},
-      {"测距B值", Dbl(&SchemeValues::m_dDistB)},
+      {"测距A值", Dbl(&SchemeValues::m_dDistA, kDistARange)},
+      {"测距B值", Dbl(&SchemeValues::m_dDistB, kDistBRange)},
       {"平面等级", Int(&SchemeValues::m_nPlaneGrade)},
-      {"方位角闭合差限差", Dbl(&SchemeValues::m_dAzClosureCoef)},
+      {"方位角闭合差限差", Dbl(&SchemeValues::m_dAzClosureCoef, kAzClosureCoefRange)},
       {"导线全长闭合差限差", Int(&SchemeValues::m_nRelClosureLimit)},
       {"高程等级", Int(&SchemeValues::m_nHeightGrade)},
-      {"高程闭合差限差", Dbl(&SchemeValues::m_dHeightClosureCoef)},
+      {"高程闭合差限差", Dbl(&SchemeValues::m_dHeightClosureCoef, kHeightClosureCoefRange)},
       {"高程类型", Int(&SchemeValues::m_nHeightRouteType)},
       {"水准定权", Int(&SchemeValues::m_nLevelWeight)},
       {"高程距离单位", Int(&SchemeValues::m_nDistUnit)},
@@ -202,7 +206,7 @@ std::vector<app::SettingFault> Faults(const KeysRead& read, const TraverseSectio
   for (const KeyRead& r : read) {
     if (r.set && !r.folded) continue;
     const auto kind = r.folded ? app::SettingFault::kOutOfRange : app::FaultOf(r.text, r.key->IntIn(d) != nullptr);
-    out.push_back({kind, "计算方案", r.name, r.text, r.key->Shown(d)});
+    out.push_back({kind, "计算方案", r.name, r.text, r.key->Shown(d), r.folded ? r.key->range : std::nullopt});
   }
   return out;
 }

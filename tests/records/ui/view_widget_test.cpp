@@ -21,6 +21,8 @@
 #include <QTest>
 
 #include "platform/fake_ports.h"
+#include "platform/doc_section.h"
+#include "records/records_section.h"
 #include "records/ui/records_view.h"
 #include "records/ui/shb_set_dlg.h"
 #include "table/ui/bar_icons.h"
@@ -246,6 +248,46 @@ TEST_F(RecordsWidget, SettingsChangesReachTheBook) {
   EXPECT_EQ(v.m_dx.m_dRefraction, 0.14);
 }
 
+// A figure the dialog takes, at the ends of its range, is the figure the book computes
+// with and the one the saved job reopens with, without a note.
+TEST_F(RecordsWidget, SettingsAtTheRangeEndsAreSavedAsShown) {
+  CGcJlView& v = View();
+  struct Case {
+    const char* key;
+    int control;
+    const char* typed;
+    std::function<double(const CGcJlView&)> used;
+    double expected;
+  } cases[] = {
+      {"DX", records::kCtlEdmConstant, "1000", [](const CGcJlView& g) { return g.m_dx.m_dEdmConstant; }, 1},
+      {"DX", records::kCtlEdmConstant, "-1000", [](const CGcJlView& g) { return g.m_dx.m_dEdmConstant; }, -1},
+      {"DX", records::kCtlEdmScale, "-1000", [](const CGcJlView& g) { return g.m_dx.m_dEdmScale; }, -0.001},
+      {"DX", records::kCtlEdmConstant, "1.5", [](const CGcJlView& g) { return g.m_dx.m_dEdmConstant; }, 0.0015},
+      {"SHZH", records::kCtlStaffConstant, "1000000", [](const CGcJlView& g) { return g.m_shzh.m_dStaffConstant; },
+       1000000},
+      {"SHZH", records::kCtlStaffConstant, "-1000000", [](const CGcJlView& g) { return g.m_shzh.m_dStaffConstant; },
+       -1000000},
+  };
+  v.m_shzh.m_nLevellingMode = 2;  // precise staffs: the staff constant is edited
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+    ASSERT_TRUE(v.ShowPage(c.key, 0));
+    PressOkWhenShown([&c](CShbSetDlg& d) { static_cast<QLineEdit*>(d.Control(c.control))->setText(c.typed); });
+    v.OnCommand(table::ID_SCHEME);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(c.used(v), c.expected);
+    std::vector<std::string> lines = v.WriteRecords();
+    records::RecordsData back;
+    app::ReadNotes notes;
+    std::size_t pos = 1;  // after the banner
+    records::ReadRecordsSectionLines(lines, pos, back, &notes);
+    EXPECT_TRUE(notes.lost.empty()) << notes.lost.front();
+    EXPECT_EQ(back.dx.m_dEdmConstant, v.m_dx.m_dEdmConstant);
+    EXPECT_EQ(back.dx.m_dEdmScale, v.m_dx.m_dEdmScale);
+    EXPECT_EQ(back.shzh.m_dStaffConstant, v.m_shzh.m_dStaffConstant);
+  }
+}
+
 // OK refuses an entry naming the field the way the dialog does it: the message of its
 // kind (a whole number, a number, a range), then the focus on that field with its
 // text selected so that typing replaces it.
@@ -255,6 +297,8 @@ TEST_F(RecordsWidget, SettingsRefusalFocusesTheFieldRefused) {
     const char* text;
     const char* message;
     int focused = 0;  // the field given the focus, when not the one typed into
+    const char* key = "DX";
+    int levellingMode = 0;
   } cases[] = {
       {records::kCtlRows, "", "请输入一个整数。"},
       {records::kCtlRows, "24.5", "请输入一个整数。"},
@@ -266,11 +310,18 @@ TEST_F(RecordsWidget, SettingsRefusalFocusesTheFieldRefused) {
       {records::kCtlPrintHeight, "10.5", "请输入一个介于 1 和 10 之间的数。"},
       {records::kCtlRows, "8", "请输入一个介于 12 和 200 之间的整数。"},
       {records::kCtlSets, "13", "表格行数(24)不能小于测回数(13)的2倍，\n否则每页容不下一个测站！", records::kCtlRows},
+      // The EDM constants in the units shown (mm, ppm), the staff constant as typed:
+      // the ranges a saved job reopens with.
+      {records::kCtlEdmConstant, "1e13", "请输入一个介于 -1000 和 1000 之间的数。"},
+      {records::kCtlEdmConstant, "-1000.001", "请输入一个介于 -1000 和 1000 之间的数。"},
+      {records::kCtlEdmScale, "1000.5", "请输入一个介于 -1000 和 1000 之间的数。"},
+      {records::kCtlStaffConstant, "1e10", "请输入一个介于 -1000000 和 1000000 之间的数。", 0, "SHZH", 2},
   };
-  records::CShbSetForm form;
-  form.values.m_strTableKey = "DX";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.control) + " \"" + c.text + "\"");
+    records::CShbSetForm form;
+    form.values.m_strTableKey = c.key;
+    form.values.m_nLevellingModeSel = c.levellingMode;
     CShbSetDlg dlg(form);
     dlg.show();
     dlg.activateWindow();

@@ -570,9 +570,9 @@ TEST_F(GridTest, CtrlVWhileEditingPastesIntoTheTableAndTheEditorCannotOverwriteI
   ASSERT_EQ(port_.Texts().size(), 1u);
   EXPECT_EQ(port_.Texts()[0], "要粘贴的内容超出当前选择区域，\n按“是”允许超出，按“否”忽略超出部分");
   EXPECT_EQ(view_.GetCellText(1, 1), "A1");
-  EXPECT_EQ(view_.GetCellText(1, 2), "10");
+  EXPECT_EQ(view_.GetCellText(1, 2), " 10 00 00");  // an angle cell shows it as typed
   EXPECT_EQ(view_.GetCellText(2, 1), "A2");
-  EXPECT_EQ(view_.GetCellText(2, 2), "20");
+  EXPECT_EQ(view_.GetCellText(2, 2), " 20 00 00");
   // A later focus change must not bring the typed text back.
   other_->setFocus();
   Settle();

@@ -102,6 +102,41 @@ TEST_F(UiTest, EmptiedOrJunkNumberFieldIsRefusedWithFocusOnIt) {
   EXPECT_DOUBLE_EQ(dlg.Form().meridian1, 117.3);
 }
 
+// A figure beyond the range a job keeps it in is refused where it is typed, naming
+// the range, with the focus on it; at the end of the range it is taken as typed.
+TEST_F(UiTest, FigureBeyondItsRangeIsRefusedOnItsField) {
+  struct Field {
+    int page, id;
+    const char* beyond;
+    const char* end;
+    const char* message;
+  };
+  const Field fields[] = {
+      {tools::kPageGauss, 1087, "1e308", "9000", "请输入一个介于 -11000 和 9000 之间的数。"},
+      {tools::kPageZoneChange, 1036, "-180.5", "-180", "请输入一个介于 -180 和 180 之间的数。"},
+      {tools::kPageHeighting, 1039, "2.01", "-1", "请输入一个介于 -1 和 2 之间的数。"},
+      {tools::kPageFourParams, 1098, "1e9", "-100000000", "请输入一个介于 -100000000 和 100000000 之间的数。"},
+      {tools::kPageSevenParams, 1103, "1296000.1", "1296000", "请输入一个介于 -1296000 和 1296000 之间的数。"},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.id);
+    tools::CAuxSetForm form;
+    form.page = f.page;
+    form.fourParams[3] = 1;
+    CAuxSetDlg dlg(form, nullptr);
+    dlg.show();
+    QApplication::processEvents();
+    Edit(dlg, f.id)->setText(QString::fromUtf8(f.beyond));
+    messages.Clear();
+    EXPECT_FALSE(dlg.TryAccept());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages().back(), f.message);
+    EXPECT_EQ(dlg.focusWidget(), dlg.Control(f.id));
+    Edit(dlg, f.id)->setText(QString::fromUtf8(f.end));
+    EXPECT_TRUE(dlg.TryAccept());
+  }
+}
+
 // A refused OK changes nothing: typed back to what it showed, an edit gives the value
 // the dialog opened with, on every page. Per page: an edit changed to a good value
 // and another to one OK refuses; then the first typed back and the second mended.

@@ -161,7 +161,14 @@ TEST_F(ViewWidgetTest, SchemeDialogMirrorsTheFormModel) {
   qobject_cast<QLineEdit*>(dlg.Control(traverse::kCtlDistB))->setText("0");
   EXPECT_FALSE(dlg.TryAccept());
   ASSERT_EQ(messages.Texts().size(), 1u);
-  EXPECT_EQ(messages.Texts()[0], "测距中误差应大于0\r\n");
+  EXPECT_EQ(messages.Texts()[0], "测距中误差应不小于0.001mm\r\n");
+  // A prior side error the weighting could not use is refused here, not at 计算.
+  qobject_cast<QLineEdit*>(dlg.Control(traverse::kCtlDistA))->setText("0.0000001");
+  qobject_cast<QLineEdit*>(dlg.Control(traverse::kCtlDistB))->setText("0.0000001");
+  EXPECT_FALSE(dlg.TryAccept());
+  ASSERT_EQ(messages.Texts().size(), 2u);
+  EXPECT_EQ(messages.Texts()[1], "测距中误差应不小于0.001mm\r\n");
+  qobject_cast<QLineEdit*>(dlg.Control(traverse::kCtlDistA))->setText("0");
   qobject_cast<QLineEdit*>(dlg.Control(traverse::kCtlDistB))->setText("2");
   EXPECT_TRUE(dlg.TryAccept());
   EXPECT_DOUBLE_EQ(dlg.Form().values.m_dDistB, 2.0);
