@@ -84,7 +84,8 @@ std::string PassedOverClause(const std::vector<bool>& passed, const std::vector<
     if (count++ == 0) first = i;
   }
   if (count == 0) return "";
-  std::string clause = "文件第" + std::to_string(numbers.Of(first)) + "行未读入（“" + platform::Shortened(lines[first]) + "”）";
+  std::string clause =
+      "文件第" + std::to_string(numbers.Of(first)) + "行未读入（“" + platform::Shortened(lines[first]) + "”）";
   if (count > 1) clause += "，另有" + std::to_string(count - 1) + "行也未读入";
   return clause + "，保存后将丢失";
 }
@@ -326,17 +327,17 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
       // banner or the end of the file: it was cut.
       auto closed = [&in] { return in.Position() > 0 && in.Lines()[in.Position() - 1] == kSectionEnd; };
       int slot = -1;  // the last of the three sections met so far
-      bool read[3] = {false, false, false};
+      bool seen[3] = {false, false, false};
       while (in.Next(&line)) {
         int i = 0;
         while (i < 3 && line != banners[i]) ++i;
-        if (i < 3 && sections[i] && read[i]) {
+        if (i < 3 && sections[i] && seen[i]) {
           // A second copy: the job is the first one's; this one's lines are not used.
           SkipSection(line, in, nullptr);
         } else if (i < 3) {
           slot = i;
           ++sectionsRead;
-          read[i] = true;
+          seen[i] = true;
           if (sections[i]) sections[i]->ReadSection(in);
           else SkipSection(line, in, &kept.emplace_back(KeptSection{i, {}}).lines);
           if (!closed()) incomplete.push_back(SectionName(line) + "部分缺少结束行");
