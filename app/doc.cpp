@@ -48,17 +48,46 @@ bool IsBannerLine(const std::string& line) {
 
 // Reads a section nobody reads, banner included, through its closing line. Stops
 // before the next banner when the closing line is missing, so it never swallows the
-// section after it.
-std::vector<std::string> KeepSection(const std::string& banner, LineReader& in) {
-  std::vector<std::string> lines{banner};
+// section after it. Keeps its lines in *keep, or else passes over every one.
+void SkipSection(const std::string& banner, LineReader& in, std::vector<std::string>* keep) {
+  if (keep) keep->push_back(banner);
+  else in.Notes().PassOver(in.Position() - 1);
   while (const std::string* next = in.Peek()) {
     if (IsBannerLine(*next)) break;
     std::string line;
     in.Next(&line);
-    lines.push_back(std::move(line));
-    if (lines.back() == kSectionEnd) break;
+    const bool closing = line == kSectionEnd;
+    if (keep) keep->push_back(std::move(line));
+    else if (!line.empty()) in.Notes().PassOver(in.Position() - 1);
+    if (closing) break;
   }
-  return lines;
+}
+
+// Files before version 410 are read twice over: the records from line `from` (after
+// the header and version) up to `to`, then the legacy traverse data over the whole
+// file. A line is passed over only when neither took it.
+void PassedOverByBoth(std::vector<bool>& traverse, const std::vector<bool>& records, std::size_t from,
+                      std::size_t to) {
+  for (std::size_t i = 0; i < traverse.size(); ++i) {
+    const bool recordsUsed = i >= from && i < to && !(i < records.size() && records[i]);
+    if (i < from || recordsUsed) traverse[i] = false;
+  }
+}
+
+// "文件第46行未读入（“[数 据]”），另有7行也未读入，保存后将丢失": the first non-empty line no
+// reader used, by its number in the file and its text, and how many more there are.
+std::string PassedOverClause(const std::vector<bool>& passed, const std::vector<std::string>& lines,
+                             const platform::LineNumbers& numbers) {
+  std::size_t first = passed.size(), count = 0;
+  for (std::size_t i = 0; i < passed.size(); ++i) {
+    if (!passed[i]) continue;
+    if (count++ == 0) first = i;
+  }
+  if (count == 0) return "";
+  std::string clause =
+      "文件第" + std::to_string(numbers.Of(first)) + "行未读入（“" + platform::Shortened(lines[first]) + "”）";
+  if (count > 1) clause += "，另有" + std::to_string(count - 1) + "行也未读入";
+  return clause + "，保存后将丢失";
 }
 
 // The name a banner carries, as the user knows the section.
@@ -255,9 +284,11 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   // A cut file ends inside a line; a whole one with a line end (or its closing line).
   const bool endsWithLineEnd = !bytes->empty() && (bytes->back() == '\n' || bytes->back() == '\r');
   platform::GbkDamage damage;
+  platform::LineNumbers numbers;
   LineReader in([&] {
     platform::CProgressWindow part(0.0, 0.4);
-    return platform::SplitTextLines(std::string_view(*bytes).substr(bom), encoding, &damage, kEmptyLinesThatCount);
+    return platform::SplitTextLines(std::string_view(*bytes).substr(bom), encoding, &damage, kEmptyLinesThatCount,
+                                    &numbers);
   }());
   platform::CProgressWindow reading(0.4, 1.0);
   bytes.reset();
@@ -278,9 +309,17 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
     for (auto* s : sections)
       if (s) s->BeginRead(version);
     if (version < 410) {
+      const std::size_t recordsFrom = in.Position();
       if (parts_.records) parts_.records->ReadSection(in);
+      const std::size_t recordsTo = in.Position();
+      std::vector<bool> records = std::exchange(in.Notes().passedOver, {});
       in.Rewind();
-      if (parts_.traverse) parts_.traverse->ReadLegacySection(in);
+      if (parts_.traverse) {
+        parts_.traverse->ReadLegacySection(in);
+        PassedOverByBoth(in.Notes().passedOver, records, recordsFrom, recordsTo);
+      } else {
+        in.Notes().passedOver = std::move(records);
+      }
     } else {
       std::string banners[3];
       for (int i = 0; i < 3; ++i) banners[i] = sections[i] ? sections[i]->Banner() : known[i];
@@ -288,19 +327,26 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
       // banner or the end of the file: it was cut.
       auto closed = [&in] { return in.Position() > 0 && in.Lines()[in.Position() - 1] == kSectionEnd; };
       int slot = -1;  // the last of the three sections met so far
+      bool seen[3] = {false, false, false};
       while (in.Next(&line)) {
         int i = 0;
         while (i < 3 && line != banners[i]) ++i;
-        if (i < 3) {
+        if (i < 3 && sections[i] && seen[i]) {
+          // A second copy: the job is the first one's; this one's lines are not used.
+          SkipSection(line, in, nullptr);
+        } else if (i < 3) {
           slot = i;
           ++sectionsRead;
+          seen[i] = true;
           if (sections[i]) sections[i]->ReadSection(in);
-          else kept.push_back({i, KeepSection(line, in)});
+          else SkipSection(line, in, &kept.emplace_back(KeptSection{i, {}}).lines);
           if (!closed()) incomplete.push_back(SectionName(line) + "部分缺少结束行");
         } else if (IsBannerLine(line)) {
           ++sectionsRead;
-          kept.push_back({slot, KeepSection(line, in)});
+          SkipSection(line, in, &kept.emplace_back(KeptSection{slot, {}}).lines);
           if (!closed()) incomplete.push_back(SectionName(line) + "部分缺少结束行");
+        } else if (!line.empty()) {
+          in.Notes().PassOver(in.Position() - 1);  // between the sections
         }
       }
       if (sectionsRead == 0) incomplete.push_back("文件中没有任何数据部分，缺少各部分的结束行");
@@ -320,7 +366,9 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
     return false;
   }
   if (incomplete.empty() && !endsWithLineEnd && !in.Lines().empty() && in.Lines().back() != kSectionEnd)
-    incomplete.push_back("文件在第" + std::to_string(in.Lines().size()) + "行中断，缺少结束行");
+    incomplete.push_back("文件在第" + std::to_string(numbers.Of(in.Lines().size() - 1)) + "行中断，缺少结束行");
+  const std::string passedOver = PassedOverClause(notes.passedOver, in.Lines(), numbers);
+  notes.passedOver = {};
 
   // The file's lines are no longer needed: freed before the read models are swapped
   // in, so a large job does not hold both at once.
@@ -335,15 +383,19 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   m_bJustLoaded = 1;
 
   if (damage.lines > 0) {
-    msg.ShowMessage("文件第" + std::to_string(damage.firstLine) + "行含有不是" +
-                        (encoding == platform::TextEncoding::Utf8 ? "UTF-8" : "GBK") + "编码的字节（共" +
-                        std::to_string(damage.lines) + "行），已显示为“?”。\n保存后这些字节将以“?”存入文件。",
+    const std::string notEncoded =
+        std::string("不是") + (encoding == platform::TextEncoding::Utf8 ? "UTF-8" : "GBK") + "编码的字节";
+    const std::string what = !damage.control ? notEncoded : damage.notEncoded ? notEncoded + "和控制字符" : "控制字符";
+    msg.ShowMessage("文件第" + std::to_string(damage.firstLine) + "行含有" + what + "（共" +
+                        std::to_string(damage.lines) + "行），已显示为“?”。\n保存后" +
+                        (damage.notEncoded ? "这些字节" : "这些字符") + "将以“?”存入文件。",
                     platform::MsgIcon::Warning);
   }
   // Whatever was not read would be gone after a save over the file: say it once, and
   // ask before the first save replaces the file.
   std::string lost;
   if (!incomplete.empty()) lost = "文件不完整（" + Join(Tally(incomplete), "；") + "），可能已损坏。";
+  if (!passedOver.empty()) lost += (lost.empty() ? "" : "\n") + passedOver + "。";
   for (const std::string& l : Tally(notes.lost)) lost += (lost.empty() ? "" : "\n") + l + "。";
   if (!lost.empty()) msg.ShowMessage(lost, platform::MsgIcon::Warning);
   if (encoding == platform::TextEncoding::Utf8) {

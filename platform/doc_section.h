@@ -67,7 +67,21 @@ struct ReadNotes {
   // "计算方案中的“测角中误差”不是数字（abc），已改用5").
   std::vector<std::string> lost;
   std::string refusal;  // why the file cannot be read without losing part of it
+  // Non-empty lines a reader read over without using them (by index into the lines
+  // read): a save would drop them without a word, so the document names the first.
+  std::vector<bool> passedOver;
+  void PassOver(std::size_t line) {
+    if (line >= passedOver.size()) passedOver.resize(line + 1);
+    passedOver[line] = true;
+  }
 };
+
+// A line shaped like a block's opening or closing line ("[数据结束]", or one typed
+// "[数 据结束]"): no data line the program writes is one (every row it writes holds
+// a comma), so inside a block such a line is a damaged marker, not a row.
+inline bool IsMarkerLike(const std::string& line) {
+  return line.size() >= 2 && line.front() == '[' && line.back() == ']' && line.find(',') == std::string::npos;
+}
 
 // A settings value whose text was not taken as it stands: the job goes on with
 // another value, which the user must be told, and a save would replace the text.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -223,41 +224,84 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t ma
   return out;
 }
 
+std::size_t LineNumbers::Of(std::size_t index) const {
+  auto after = std::upper_bound(shifts_.begin(), shifts_.end(), index,
+                                [](std::size_t i, const std::pair<std::size_t, std::size_t>& s) { return i < s.first; });
+  return index + 1 + (after == shifts_.begin() ? 0 : std::prev(after)->second);
+}
+
+void LineNumbers::Dropped(std::size_t index, std::size_t count) {
+  if (count == 0) return;
+  const std::size_t before = shifts_.empty() ? 0 : shifts_.back().second;
+  if (!shifts_.empty() && shifts_.back().first == index) shifts_.back().second += count;
+  else shifts_.emplace_back(index, before + count);
+}
+
+namespace {
+
+// Puts "?" in place of every control character of a UTF-8 line (C0, DEL, and C1 as
+// its two bytes); true when there was one.
+bool MaskControls(std::string& line) {
+  auto control = [&line](std::size_t i) -> std::size_t {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c == 0x7F) return 1;
+    if (c == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) < 0xA0) return 2;
+    return 0;
+  };
+  std::size_t i = 0;
+  while (i < line.size() && control(i) == 0) ++i;
+  if (i == line.size()) return false;
+  std::string out(line, 0, i);
+  while (i < line.size()) {
+    if (const std::size_t n = control(i)) {
+      out += '?';
+      i += n;
+    } else {
+      out += line[i++];
+    }
+  }
+  line = std::move(out);
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> SplitTextLines(std::string_view bytes, TextEncoding encoding, GbkDamage* damage,
-                                        std::size_t keepEmpty) {
+                                        std::size_t keepEmpty, LineNumbers* numbers) {
   std::vector<std::string> lines;
   if (damage) *damage = GbkDamage{};
-  const char eol = bytes.find('\n') == std::string_view::npos ? '\r' : '\n';
   // Non-empty lines of a job are some tens of bytes; a fair guess saves most
   // reallocations without counting the lines first.
   lines.reserve(bytes.size() / 64 + 1);
-  std::size_t start = 0, lineNo = 0, emptyRun = 0;
+  std::size_t start = 0, lineNo = 0, emptyRun = 0, dropped = 0;
   while (start < bytes.size()) {
     ProgressStep(start, bytes.size());
-    std::size_t end = bytes.find(eol, start);
-    std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
-    std::size_t len = stop - start;
-    if (eol == '\n' && len > 0 && bytes[start + len - 1] == '\r') --len;
+    const std::size_t end = bytes.find_first_of("\r\n", start);
+    const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
+    const std::size_t len = stop - start;
     ++lineNo;
     if (len == 0) {
       if (emptyRun++ < keepEmpty) lines.emplace_back();
+      else ++dropped;
     } else {
       emptyRun = 0;
-      bool bad = false;
+      if (numbers) numbers->Dropped(lines.size(), dropped);
+      dropped = 0;
+      bool notEncoded = false;
       const std::string_view raw = bytes.substr(start, len);
-      lines.push_back(encoding == TextEncoding::Utf8 ? CleanUtf8(raw, &bad) : GbkToUtf8(raw, &bad));
-      // A zero byte is no text in either encoding: it would end a name early in every
-      // program that reads the exports.
-      if (raw.find('\0') != std::string_view::npos) {
-        std::replace(lines.back().begin(), lines.back().end(), '\0', '?');
-        bad = true;
-      }
-      if (bad && damage) {
+      lines.push_back(encoding == TextEncoding::Utf8 ? CleanUtf8(raw, &notEncoded) : GbkToUtf8(raw, &notEncoded));
+      // A zero byte or another control character is no text in either encoding: it
+      // would end a name early, or ring and steer the terminal, in whatever shows it.
+      const bool control = MaskControls(lines.back());
+      if ((notEncoded || control) && damage) {
         if (damage->lines++ == 0) damage->firstLine = static_cast<int>(lineNo);
+        damage->notEncoded |= notEncoded;
+        damage->control |= control;
       }
     }
     if (end == std::string_view::npos) break;
-    start = end + 1;
+    // CR LF is one line end.
+    start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
   }
   // The guess was for lines of text; a file of mostly empty lines gives it back.
   if (lines.capacity() > 2 * lines.size() + 64) lines.shrink_to_fit();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -17,24 +18,43 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
                                          std::size_t maxBytes = std::size_t(512) << 20,
                                          std::string* error = nullptr);
 
-// Lines whose bytes were not GBK (they read with "?" in their place).
+// Lines whose bytes were not text: bytes not of the encoding, zero bytes and other
+// control characters (they read with "?" in their place).
 struct GbkDamage {
   int firstLine = 0;  // 1-based; 0 when every line was sound
   int lines = 0;
+  bool notEncoded = false;  // some were bytes not of the encoding
+  bool control = false;     // some were control characters (a zero byte among them)
 };
 
 // How the bytes of a text file are read.
 enum class TextEncoding { Gbk, Utf8 };
 
-// Splits text bytes into UTF-8 lines. A line ends at LF, a CR before it dropped; in
-// bytes without any LF a CR ends the line (a file saved with CR-only line ends).
-// Empty lines cost nothing: of a run of empty lines at most keepEmpty are kept (0
-// drops them all), so a file of bare line ends never grows into millions of
-// strings; a format in which an empty line means something passes how many in a
-// row can still mean something. damage counts lines as the file has them. Bytes
-// that are not of the encoding, and zero bytes, read as "?".
+// Where the lines of a split stood in the file: the split drops runs of empty lines,
+// so a line's index is not its number in the file.
+class LineNumbers {
+ public:
+  // The 1-based number in the file of the line at index.
+  std::size_t Of(std::size_t index) const;
+  // count empty lines of the file were dropped just before the line at index.
+  void Dropped(std::size_t index, std::size_t count);
+
+ private:
+  // (index, empty lines dropped before it in all), by index.
+  std::vector<std::pair<std::size_t, std::size_t>> shifts_;
+};
+
+// Splits text bytes into UTF-8 lines. A line ends at CR LF, at LF or at CR, in any
+// mix (a file edited on two systems). Empty lines cost nothing: of a run of empty
+// lines at most keepEmpty are kept (0 drops them all), so a file of bare line ends
+// never grows into millions of strings; a format in which an empty line means
+// something passes how many in a row can still mean something; numbers (when given)
+// receives where each line stood. damage counts lines as the file has them. Bytes
+// that are not of the encoding, and control characters (C0 and C1, DEL; no text
+// format of this program holds one), read as "?": a BEL or ESC in a name would
+// otherwise reach every export and the terminal.
 std::vector<std::string> SplitTextLines(std::string_view bytes, TextEncoding encoding, GbkDamage* damage = nullptr,
-                                        std::size_t keepEmpty = 0);
+                                        std::size_t keepEmpty = 0, LineNumbers* numbers = nullptr);
 inline std::vector<std::string> SplitGbkLines(std::string_view bytes, GbkDamage* damage = nullptr,
                                               std::size_t keepEmpty = 0) {
   return SplitTextLines(bytes, TextEncoding::Gbk, damage, keepEmpty);

@@ -129,7 +129,13 @@ void FillItems(std::array<std::string, M>& target, const std::string& line) {
 
 class Reader {
  public:
-  Reader(const std::vector<std::string>& lines, std::size_t& pos) : lines_(lines), pos_(pos) {}
+  Reader(const std::vector<std::string>& lines, std::size_t& pos, app::ReadNotes* notes)
+      : lines_(lines), pos_(pos), notes_(notes) {}
+
+  // The line just read was not used.
+  void PassOver() {
+    if (notes_) notes_->PassOver(pos_ - 1);
+  }
 
   // The next line unless it is one that `ends` stops at (then not consumed).
   template <class Stop>
@@ -143,7 +149,7 @@ class Reader {
   void Block(const std::string& where, const Keys& keys, const std::function<void()>& pages,
              std::vector<app::SettingFault>& faults) {
     while (const std::string* line = Next(EndsBlock)) {
-      if (line->empty() || *line == "PAGEEND") continue;
+      if (line->empty()) continue;
       if (*line == "END") return;
       if (*line == "[PAGE]") {
         if (pages) pages();
@@ -152,7 +158,10 @@ class Reader {
       const std::size_t colon = line->find(':');
       const std::string key = colon == std::string::npos ? std::string() : line->substr(0, colon);
       auto it = keys.find(key);
-      if (it == keys.end()) continue;
+      if (it == keys.end()) {
+        PassOver();
+        continue;
+      }
       std::optional<app::SettingFault> fault = it->second(line->substr(colon + 1));
       std::erase_if(faults, [&](const app::SettingFault& f) { return f.where == where && f.key == key; });
       if (fault) {
@@ -200,6 +209,7 @@ class Reader {
  private:
   const std::vector<std::string>& lines_;
   std::size_t& pos_;
+  app::ReadNotes* notes_;
 };
 
 template <std::size_t N>
@@ -278,7 +288,7 @@ void ReadRecordsSectionLines(const std::vector<std::string>& lines, std::size_t&
     if (dropped > 0 && notes)
       notes->lost.push_back(survey::Format("%s有%d页未读入（最多可有%d页），保存后将丢失", book, dropped, max));
   };
-  Reader in(lines, pos);
+  Reader in(lines, pos, notes);
   ResultsSettings& rs = d.results;
   const Keys resultsKeys = {
       {"角度取位", IntIn(rs.angleDecimals, 0, 2)},
@@ -363,7 +373,9 @@ void ReadRecordsSectionLines(const std::vector<std::string>& lines, std::size_t&
         }, faults);
         FitPages(shzh);
         break;
-      case Block::None: break;
+      case Block::None:
+        if (!line.empty()) in.PassOver();
+        break;
     }
   }
   app::NoteSettingFaults(faults, notes);

@@ -59,7 +59,8 @@ inline std::vector<std::string> WriteRecordsSectionLines(const RecordsData& d) {
 // after what was consumed. `data` must be reset before.
 // Pages a book cannot hold are read over; notes (when given) receives how many. A
 // setting that is no whole number of its kind, or out of range, keeps the value it
-// had and is named with that value (in the notes, else in one message).
+// had and is named with that value (in the notes, else in one message). A line no
+// block or key takes is passed over and left in the notes.
 void ReadRecordsSectionLines(const std::vector<std::string>& lines, std::size_t& pos, RecordsData& data,
                              app::ReadNotes* notes = nullptr);
 

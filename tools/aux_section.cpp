@@ -112,7 +112,8 @@ std::vector<std::string> SplitPoints(const std::string& text) {
   return items;
 }
 
-void ReadSetting(const std::string& key, const std::string& value, int fileVersion, ToolsSectionData& d,
+// False for a key no setting has (the line was not used).
+bool ReadSetting(const std::string& key, const std::string& value, int fileVersion, ToolsSectionData& d,
                  Faults& faults) {
   faults.NewLine(key);
   if (key == "坐标系") {
@@ -174,7 +175,10 @@ void ReadSetting(const std::string& key, const std::string& value, int fileVersi
     std::vector<std::string> items;
     survey::SplitText(app::BlankLineBreaks(value), items, ',');
     for (std::size_t i = 0; i < items.size() && i < 12; ++i) d.headerTexts[i] = items[i];
+  } else {
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -297,7 +301,8 @@ std::vector<std::string> WriteToolsSectionLines(const ToolsSectionData& d) {
     const ToolInfo* t = ToolOfStore(store);
     if (!t) continue;
     out.push_back(std::string("[") + t->block + "]");
-    for (const std::string& row : d.stores[static_cast<std::size_t>(store)]) out.push_back(row);
+    // A line break in a row would end its line early: the row would come back as two.
+    for (const std::string& row : d.stores[static_cast<std::size_t>(store)]) out.push_back(app::BlankLineBreaks(row));
     out.push_back(std::string("[") + t->block + "结束]");
   }
   out.push_back(kEndLine);
@@ -307,6 +312,8 @@ std::vector<std::string> WriteToolsSectionLines(const ToolsSectionData& d) {
 namespace {
 
 void ReadToolsSectionLines(app::LineReader& in, int fileVersion, ToolsSectionData& d, Faults& faults) {
+  // The line just read was not used.
+  auto passOver = [&in] { in.Notes().PassOver(in.Position() - 1); };
   while (const std::string* peek = in.Peek()) {
     if (IsBanner(*peek)) return;  // another section: this one was not closed
     std::string line;
@@ -318,14 +325,19 @@ void ReadToolsSectionLines(app::LineReader& in, int fileVersion, ToolsSectionDat
         if (EndsOpenPart(*p)) break;
         in.Next(&line);
         if (line == "[设置结束]") break;
+        if (line.empty()) continue;
         const std::size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0) continue;
-        ReadSetting(line.substr(0, colon), line.substr(colon + 1), fileVersion, d, faults);
+        if (colon == std::string::npos || colon == 0 ||
+            !ReadSetting(line.substr(0, colon), line.substr(colon + 1), fileVersion, d, faults))
+          passOver();
       }
       continue;
     }
     const int store = BlockOpener(line);
-    if (store < 0) continue;
+    if (store < 0) {
+      passOver();
+      continue;
+    }
     // A block met again adds its rows to what the first one stored.
     const std::string name = line.substr(1, line.size() - 2);
     const std::string closer = "[" + name + "结束]";
@@ -335,6 +347,11 @@ void ReadToolsSectionLines(app::LineReader& in, int fileVersion, ToolsSectionDat
       in.Next(&line);
       if (line == closer) break;
       if (line.empty()) continue;
+      // A damaged closing line is no row (every row holds a comma).
+      if (app::IsMarkerLike(line)) {
+        passOver();
+        continue;
+      }
       if (rows.size() < kMaxBlockRows) {
         rows.push_back(line);
       } else if (in.Notes().refusal.empty()) {

@@ -5,10 +5,12 @@
 // of 28 dashes. Std only.
 //
 // Reading goes into a ToolsSectionData and never touches the view; the document
-// commits it when the whole file was accepted. Reading never fails: unknown keys and
-// lines are ignored, numbers follow the atof rules, values outside what the settings
-// dialog accepts keep their reset values, and a block (or the settings) not closed
-// ends at the next block, the settings opener, the dash line or another banner.
+// commits it when the whole file was accepted. Reading never fails: lines no key or
+// block takes (a damaged block line among them) are passed over and left in the
+// notes for the document to name, numbers follow the atof rules, values outside what
+// the settings dialog accepts keep their reset values, and a block (or the settings)
+// not closed ends at the next block, the settings opener, the dash line or another
+// banner.
 #include <array>
 #include <cstddef>
 #include <memory>

@@ -349,7 +349,7 @@ TEST_F(CommandLineJobs, FailuresAreSaidInChineseNamingTheUsersFile) {
       {"a header with a zero byte", std::string("Quintar\0\xBC\xC6\xCB\xE3\xCE\xC4\xBC\xFE\r\n520\r\n", 23),
        {"--table", "KZD", "--format", "csv", "--output", "-"}, {}, 1, {"不是Quintar当前版本文件！"}, {"UTF-16"}},
       {"a zero byte in a point name", nulName, {"--table", "KZD", "--format", "csv", "--output", "-"}, {}, 1,
-       {"含有不是GBK编码的字节", "没有完整读入，不予计算"}, {}},
+       {"文件第47行含有控制字符", "没有完整读入，不予计算"}, {}},
       {"workbook with the temporary folder full", LongJob(20000),
        {"--table", "GSZHSH", "--format", "xlsx", "--output", Path("out.xlsx")},
        [&] {

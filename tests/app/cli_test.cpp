@@ -339,20 +339,36 @@ TEST_F(CommandLineTest, TableThatNeverArrivedIsAFailure) {
   EXPECT_GT(whole.out.size(), std::size_t(2) << 20);
 }
 
-// A job cut short or with values the reader had to replace is not computed: its
-// tables would pass for the job's (a number cut in the last line reads short).
+// A job cut short, with lines or values the reader could not take as they stand, or
+// with bytes that are no text is not computed: its tables would pass for the job's
+// (a number cut in the last line reads short, a block not read leaves its rows out),
+// and a control character would reach the terminal.
 TEST_F(CommandLineTest, CutOrDamagedJobIsNotComputed) {
   const std::string whole = Bytes(Example("network.qvt"));
   std::string badSetting = whole;
   badSetting.replace(badSetting.find("5.000000"), 8, "abc");
+  // A bell and an escape sequence in two point names (lines 47 and 48).
+  std::string controls = whole;
+  controls.replace(controls.find("\r\nN1,"), 5, "\r\nN\a1,");
+  controls.replace(controls.find("\r\nN2,"), 5, "\r\nN\x1B[31m2,");
+  // The data block's line typed "[数 据]": its rows would go unread (lines 44 to 52).
+  std::string blockLine = whole;
+  const std::string data = *platform::Utf8ToGbk("[数据]\r\n");
+  blockLine.replace(blockLine.find(data), data.size(), *platform::Utf8ToGbk("[数 据]\r\n"));
+  // A second traverse section after the first (from line 54).
+  const std::string twoSections = whole + whole.substr(whole.find("----------Pelmor"));
   const struct {
     const char* what;
     std::string bytes;
     const char* says;
   } cases[] = {
       {"cut half way", whole.substr(0, whole.size() / 2), "文件不完整"},
+      {"a block line typed wrong", blockLine, "文件第44行未读入（“[数 据]”），另有8行也未读入，保存后将丢失。"},
+      {"two traverse sections", twoSections,
+       "文件第54行未读入（“----------Pelmor----------”），另有50行也未读入，保存后将丢失。"},
       {"cut inside the last number", whole.substr(0, whole.find("513760.511") + 4), "文件不完整"},
       {"a setting that is no number", badSetting, "不是数字（abc）"},
+      {"control characters in point names", controls, "文件第47行含有控制字符（共2行），已显示为“?”。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -430,6 +446,37 @@ TEST_F(CommandLineTest, TableOnStandardOutputIsTheFileInUtf8) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, platform::GbkToUtf8(Bytes(file)));
     EXPECT_NE(r.out.find("控制点成果表"), std::string::npos);
+  }
+}
+
+// A job edited on two systems, its lines ending in a mix of CR LF, LF and CR, is the
+// job it was: every table it writes is the one the CR LF job writes, byte for byte.
+TEST_F(CommandLineTest, LineEndsOfAnyMixReadAsTheJob) {
+  for (const char* example : {"network.qvt", "field-books.qvt"}) {
+    SCOPED_TRACE(example);
+    const std::string crlf = Bytes(Example(example));
+    std::string mixed;
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    int n = 0;
+    for (std::size_t at = 0; at < crlf.size();) {
+      const std::size_t end = crlf.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos);
+      mixed += crlf.substr(at, end - at) + ends[n++ % 3];
+      at = end + 2;
+    }
+    std::map<std::string, std::string> tables[2];
+    std::string err[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string job = Path(i ? "mixed.qvt" : "crlf.qvt"), folder = Path(i ? "mixed" : "crlf");
+      WriteBytes(job, i ? mixed : crlf);
+      const Outcome r = Quintar(Args({"--compute", job, "--table", "all", "--format", "csv", "--output", folder}));
+      ASSERT_EQ(r.status, 0) << r.err;
+      err[i] = r.err;
+      for (const auto& f : fs::directory_iterator(folder)) tables[i][f.path().filename().string()] = Bytes(f.path().string());
+    }
+    EXPECT_EQ(err[1], err[0]);
+    EXPECT_GE(tables[0].size(), 4u);
+    EXPECT_TRUE(tables[1] == tables[0]);
   }
 }
 

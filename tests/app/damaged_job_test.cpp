@@ -33,6 +33,13 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 std::string ReadBytes(const std::string& path) { return platform::ReadFileBytes(path).value_or("<missing>"); }
 
+// The text with its first `from` replaced by `to`.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 std::string Example(const std::string& name) {
   return platform::ReadFileBytes(std::string(QUINTAR_SOURCE_DIR) + "/examples/" + name).value_or("");
 }
@@ -192,38 +199,29 @@ TEST_F(DamagedJobTest, SchemeValuesNotTakenAreNamedAndTheFirstSaveAsks) {
   EXPECT_FALSE(doc.ReadIncomplete());
 }
 
-// A job of many repeated sections, each read as the dispatch reads every banner: the
-// message after the open names each kind of damage once with its count, and stops
-// listing after ten kinds, so the window that shows it comes up at once.
+// A job of many damaged sections: the message after the open names each kind of
+// damage once with its count, and stops listing after ten kinds; copies of a section
+// are lines not read, counted in one clause. The window that shows it comes up at once.
 TEST_F(DamagedJobTest, RepeatedDamageIsCountedNotListed) {
   constexpr int kSections = 30000;
-  const char* const banners[] = {app::kRecordsBanner, app::kTraverseBanner, app::kToolsBanner};
-  std::string unclosed, schemes;
+  std::string unclosed, copies;
   for (int i = 0; i < kSections; ++i) {
-    unclosed += std::string(banners[i % 3]) + "\r\n1\r\n";
-    schemes += std::string(app::kTraverseBanner) + "\r\n[计算方案]\r\n测角中误差:x" + std::to_string(i % 12) + "\r\n" +
-               std::string(28, '-') + "\r\n";
+    // Sections of a later version, each cut: kept as they are, and named.
+    unclosed += "----------外来部分" + std::to_string(i % 12) + "----------\r\n1\r\n";
+    copies += std::string(app::kTraverseBanner) + "\r\n[计算方案]\r\n测角中误差:x" + std::to_string(i % 12) + "\r\n" +
+              std::string(28, '-') + "\r\n";
   }
+  std::string listed;
+  for (int i = 0; i < 10; ++i) listed += "“外来部分" + std::to_string(i) + "”部分缺少结束行，共2500处；";
   const struct {
     const char* name;
     std::string body;
     std::string message;
   } cases[] = {
-      {"unclosed", unclosed,
-       "文件不完整（观测记录部分缺少结束行，共10000处；平差计算部分缺少结束行，共10000处；"
-       "常用工具部分缺少结束行，共10000处），可能已损坏。"},
-      {"schemes", schemes,
-       "计算方案中的“测角中误差”不是数字（x0），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x1），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x2），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x3），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x4），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x5），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x6），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x7），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x8），已改用5，共2500处。\n"
-       "计算方案中的“测角中误差”不是数字（x9），已改用5，共2500处。\n"
-       "另有5000处未列出。"},
+      {"unclosed", unclosed, "文件不完整（" + listed + "另有5000处未列出），可能已损坏。"},
+      {"copies", copies,
+       "文件第7行未读入（“----------Pelmor----------”），另有" + std::to_string(4 * (kSections - 1) - 1) +
+           "行也未读入，保存后将丢失。\n计算方案中的“测角中误差”不是数字（x0），已改用5。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,6 +236,166 @@ TEST_F(DamagedJobTest, RepeatedDamageIsCountedNotListed) {
     ASSERT_EQ(msg.Texts().size(), 1u);
     EXPECT_NE(msg.Texts()[0].find(c.message), std::string::npos) << msg.Texts()[0].substr(0, 400);
   }
+}
+
+// A line the readers pass over without using it, inside a section, between sections
+// or in a second copy of a section, puts the job in the state of a cut one: the open
+// names the first such line by its number and its first 40 characters and counts
+// the others, and the first save over the file asks (answered No: nothing written).
+TEST_F(DamagedJobTest, LinesNotReadAreNamedAndTheFirstSaveAsks) {
+  const std::string network = platform::GbkToUtf8(Example("network.qvt"));
+  std::string twice = network;
+  {
+    // The section again after itself, with another first point: the first one is read.
+    const std::size_t banner = network.find("----------Pelmor");
+    std::string copy = network.substr(banner);
+    copy.replace(copy.find("GP01,"), 5, "XX01,");
+    twice += copy;
+  }
+  const struct Case {
+    const char* what;
+    std::string text;  // UTF-8
+    std::string message;
+    std::size_t rows;  // traverse rows read
+  } cases[] = {
+      {"data block line", Edited(network, "[数据]\r\n", "[数 据]\r\n"),
+       "文件第44行未读入（“[数 据]”），另有8行也未读入，保存后将丢失。", 0},
+      {"scheme block line", Edited(network, "[计算方案]", "[计 算方案]"),
+       "文件第4行未读入（“[计 算方案]”），另有39行也未读入，保存后将丢失。", 7},
+      {"closing line of the data", Edited(network, "[数据结束]", "[数 据结束]"),
+       "文件第52行未读入（“[数 据结束]”），保存后将丢失。", 7},
+      {"a long line, quoted short", Edited(network, "签署栏:", "签署 栏:"),
+       "文件第42行未读入（“签署 栏:工程名称：桥梁施工控制网,测量单位：城建勘测院,等级：一级,,,,,,…”），保存后将丢失。", 7},
+      {"a line before the section", Edited(network, "520\r\n", "520\r\n这是一行说明\r\n"),
+       "文件第3行未读入（“这是一行说明”），保存后将丢失。", 7},
+      {"a second traverse section", twice,
+       "文件第54行未读入（“----------Pelmor----------”），另有50行也未读入，保存后将丢失。", 7},
+      {"tool block line", Edited(platform::GbkToUtf8(Example("common-tools.qvt")), "[高斯正算]", "[高 斯正算]"),
+       "文件第39行未读入（“[高 斯正算]”），另有3行也未读入，保存后将丢失。", 0},
+      {"a setting of the tools", Edited(platform::GbkToUtf8(Example("common-tools.qvt")), "距离类型:", "距离 类型:"),
+       "文件第16行未读入（“距离 类型:0”），保存后将丢失。", 0},
+      {"pages of a field book", Edited(platform::GbkToUtf8(Example("field-books.qvt")), "[PAGE]", "[P AGE]"),
+       "文件第25行未读入（“[P AGE]”），另有35行也未读入，保存后将丢失。", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = Gbk(c.text);
+    WriteBytes(Path("job.qvt"), bytes);
+    msg.Clear();
+    ASSERT_TRUE(doc.OnOpenDocument(Path("job.qvt")));
+    EXPECT_EQ(msg.Messages(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(doc.ReadIncomplete());
+    EXPECT_EQ(traverse.m_arrUnit.size(), c.rows);
+    if (c.rows == 7) {
+      EXPECT_EQ(traverse.m_arrUnit[0].name, "GP01");
+    }
+    msg.Clear();
+    EXPECT_FALSE(doc.FileSave());  // answered No
+    ASSERT_EQ(msg.Texts().size(), 1u);
+    EXPECT_NE(msg.Texts()[0].find(c.message), std::string::npos) << msg.Texts()[0];
+    EXPECT_TRUE(ReadBytes(Path("job.qvt")) == bytes);
+  }
+}
+
+// Lines that older versions wrote and this one leaves alone by design are no damage:
+// the print scale in a 5.0 job's scheme, and a job before 4.1 whose records and
+// traverse blocks stand without banners, read by two readers over the same lines.
+// A line neither takes is named.
+TEST_F(DamagedJobTest, OlderVersionsLinesAreNoDamage) {
+  const std::string network = platform::GbkToUtf8(Example("network.qvt"));
+  const std::string legacy =
+      "Quintar计算文件\r\n400\r\n[水平角记录]\r\n测回数:2\r\n[PAGE]\r\nPAGEEND\r\nEND\r\n[计算方案]\r\n导线类型:1\r\n"
+      "图形比例:500\r\n测角中误差:5\r\nEND\r\n[数据]\r\nK1,,,,,100,200\r\nK2,90,100\r\nEND\r\n";
+  const struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> messages;
+    std::size_t rows;
+  } cases[] = {
+      {"print scale of 5.0", Edited(Edited(network, "\r\n520\r\n", "\r\n500\r\n"), "椭圆比例", "图形比例:500\r\n椭圆比例"), {}, 7},
+      {"before 4.1", legacy, {}, 2},
+      {"before 4.1 with a stray line", legacy + "乱码一行\r\n", {"文件第17行未读入（“乱码一行”），保存后将丢失。"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Path("old.qvt"), Gbk(c.text));
+    msg.Clear();
+    ASSERT_TRUE(doc.OnOpenDocument(Path("old.qvt")));
+    EXPECT_EQ(msg.Messages(), c.messages);
+    EXPECT_EQ(doc.ReadIncomplete(), !c.messages.empty());
+    EXPECT_EQ(traverse.m_arrUnit.size(), c.rows);
+  }
+}
+
+// Every line the program writes is read: every example opens without a word, and so
+// does each saved back, with every field book in each levelling mode and a new job;
+// a job saved again is the same bytes.
+TEST_F(DamagedJobTest, EveryLineOfEveryJobTheProgramWritesIsRead) {
+  auto reopensSilently = [this](const std::string& path) {
+    msg.Clear();
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_TRUE(msg.Texts().empty()) << msg.Texts()[0];
+    EXPECT_FALSE(doc.ReadIncomplete());
+    EXPECT_FALSE(doc.ReadDamaged());
+  };
+  for (const auto& entry : fs::directory_iterator(std::string(QUINTAR_SOURCE_DIR) + "/examples")) {
+    if (entry.path().extension() != ".qvt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    reopensSilently(entry.path().string());
+    ASSERT_TRUE(doc.OnSaveDocument(Path("saved.qvt")));
+    reopensSilently(Path("saved.qvt"));
+    ASSERT_TRUE(doc.OnSaveDocument(Path("again.qvt")));
+    EXPECT_TRUE(ReadBytes(Path("again.qvt")) == ReadBytes(Path("saved.qvt")));
+  }
+  ASSERT_TRUE(doc.OnOpenDocument(std::string(QUINTAR_SOURCE_DIR) + "/examples/field-books.qvt"));
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(mode);
+    records.m_shzh.m_nLevellingMode = mode;
+    ASSERT_TRUE(doc.OnSaveDocument(Path("mode.qvt")));
+    reopensSilently(Path("mode.qvt"));
+    EXPECT_EQ(records.m_shzh.m_nLevellingMode, mode);
+  }
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(doc.OnSaveDocument(Path("new.qvt")));
+  reopensSilently(Path("new.qvt"));
+}
+
+// Each block line of every example damaged once, by a blank typed into it or one bit
+// flipped, is named by its number on opening, so that the job is never taken for
+// whole.
+TEST_F(DamagedJobTest, EveryDamagedBlockLineOfTheExamplesIsNamed) {
+  int damaged = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(QUINTAR_SOURCE_DIR) + "/examples")) {
+    if (entry.path().extension() != ".qvt") continue;
+    const std::string whole = Example(entry.path().filename().string());
+    std::size_t number = 1;
+    for (std::size_t at = 0; at < whole.size(); ++number) {
+      const std::size_t end = whole.find("\r\n", at);
+      const std::string line = whole.substr(at, end - at);
+      const std::size_t next = end + 2;
+      if (line.size() > 3 && line.front() == '[' && line.back() == ']') {
+        // The first character of the name: one byte, or two of GBK.
+        const std::size_t first = static_cast<unsigned char>(line[1]) < 0x80 ? 1 : 2;
+        std::string typed = line, flipped = line;
+        typed.insert(1 + first, " ");
+        flipped[1] = static_cast<char>(flipped[1] ^ 1);
+        for (const std::string& bad : {typed, flipped}) {
+          SCOPED_TRACE(entry.path().filename().string() + ":" + std::to_string(number) + " " + platform::GbkToUtf8(bad));
+          WriteBytes(Path("damaged.qvt"), whole.substr(0, at) + bad + whole.substr(end));
+          msg.Clear();
+          ASSERT_TRUE(doc.OnOpenDocument(Path("damaged.qvt")));
+          EXPECT_TRUE(doc.ReadIncomplete());
+          const std::string named = "文件第" + std::to_string(number) + "行未读入（“" + platform::GbkToUtf8(bad) + "”）";
+          bool found = false;
+          for (const std::string& m : msg.Messages()) found |= m.find(named) != std::string::npos;
+          EXPECT_TRUE(found) << (msg.Messages().empty() ? "no message" : msg.Messages().back());
+          ++damaged;
+        }
+      }
+      at = next;
+    }
+  }
+  EXPECT_EQ(damaged, 2 * 139);
 }
 
 // A book holds at most 990 (traverse) or 1000 pages: the others are named on open and

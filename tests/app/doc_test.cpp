@@ -143,8 +143,12 @@ TEST_F(DocTest, SectionsInAnyOrderAndStrayLines) {
   ASSERT_TRUE(doc.OnOpenDocument(Path("order.qvt")));
   EXPECT_EQ(tools.model, (std::vector<std::string>{"T1"}));
   EXPECT_EQ(records.model, (std::vector<std::string>{"R1"}));
-  // The banner with a trailing blank is skipped, so its line never reaches a reader.
+  // The banner with a trailing blank is no banner, so its line never reaches a reader.
   EXPECT_EQ(traverse.model, (std::vector<std::string>{"P1"}));
+  // The lines between the sections were not used: the open names the first, and the
+  // first save over the file asks.
+  EXPECT_EQ(msg.Texts(), (std::vector<std::string>{"文件第3行未读入（“外来的一行”），另有2行也未读入，保存后将丢失。"}));
+  EXPECT_TRUE(doc.ReadIncomplete());
 }
 
 // Version line -> whether the newer-file question comes, and which readers run.
@@ -402,6 +406,7 @@ TEST_F(DocTest, JobsInOtherEncodingsAndLineEnds) {
 TEST_F(DocTest, IncompleteSectionsAreNamed) {
   const std::string end = std::string(28, '-');
   const std::string head = "Quintar计算文件\r\n520\r\n";
+  auto incomplete = [](const std::string& parts) { return "文件不完整（" + parts + "），可能已损坏。"; };
   struct Case {
     const char* what;
     std::string text;
@@ -410,26 +415,27 @@ TEST_F(DocTest, IncompleteSectionsAreNamed) {
   const Case cases[] = {
       {"whole", head + "----------Pelmor----------\r\nP\r\n" + end + "\r\n", ""},
       {"no last line end", head + "----------Pelmor----------\r\nP\r\n" + end, ""},
-      {"cut at the end", head + "----------Pelmor----------\r\nP\r\n", "平差计算部分缺少结束行"},
-      {"cut in the closing line", head + "----------Pelmor----------\r\nP\r\n" + end.substr(0, 20), "平差计算部分缺少结束行"},
+      {"cut at the end", head + "----------Pelmor----------\r\nP\r\n", incomplete("平差计算部分缺少结束行")},
+      {"cut in the closing line", head + "----------Pelmor----------\r\nP\r\n" + end.substr(0, 20),
+       incomplete("平差计算部分缺少结束行")},
       {"runs into the next banner",
        head + "----------将来的部分----------\r\n甲\r\n----------常用工具----------\r\nT\r\n" + end + "\r\n",
-       "“将来的部分”部分缺少结束行"},
+       incomplete("“将来的部分”部分缺少结束行")},
       {"two sections cut",
        head + "----------将来的部分----------\r\n甲\r\n----------常用工具----------\r\nT\r\n",
-       "“将来的部分”部分缺少结束行；常用工具部分缺少结束行"},
-      {"no section", head, "文件中没有任何数据部分，缺少各部分的结束行"},
-      {"cut in a banner", head + "----------Pel", "文件中没有任何数据部分，缺少各部分的结束行"},
-      {"header only", "Quintar计算文件\r\n", "文件在标题行后中断，缺少版本行和结束行"},
-      {"old file cut in a line", "Quintar计算文件\r\n400\r\n[数据]\r\nK1,9", "文件在第4行中断，缺少结束行"},
+       incomplete("“将来的部分”部分缺少结束行；常用工具部分缺少结束行")},
+      {"no section", head, incomplete("文件中没有任何数据部分，缺少各部分的结束行")},
+      {"cut in a banner", head + "----------Pel",
+       incomplete("文件中没有任何数据部分，缺少各部分的结束行") + "\n文件第3行未读入（“----------Pel”），保存后将丢失。"},
+      {"header only", "Quintar计算文件\r\n", incomplete("文件在标题行后中断，缺少版本行和结束行")},
+      {"old file cut in a line", "Quintar计算文件\r\n400\r\n[数据]\r\nK1,9", incomplete("文件在第4行中断，缺少结束行")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(Path("cut.qvt"), Gbk(c.text));
     msg.Clear();
     ASSERT_TRUE(doc.OnOpenDocument(Path("cut.qvt")));
-    EXPECT_EQ(msg.Texts(), c.message.empty() ? std::vector<std::string>{}
-                                             : std::vector<std::string>{"文件不完整（" + c.message + "），可能已损坏。"});
+    EXPECT_EQ(msg.Texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     EXPECT_EQ(doc.ReadIncomplete(), !c.message.empty());
   }
 }

@@ -26,6 +26,7 @@
 #include "platform/fake_ports.h"
 #include "platform/gbk.h"
 #include "platform/services.h"
+#include "platform/textfile.h"
 #include "records/ui/records_view.h"
 #include "table/ui/button_st.h"
 #include "table/ui/table_widget.h"
@@ -310,6 +311,45 @@ TEST_F(KeyboardTest, TheFirstTraverseDiagramAfterComputingIsFitted) {
       }
   EXPECT_GT(right - left, shot.width() / 3);
   EXPECT_GT(bottom - top, shot.height() / 3);
+}
+
+// A job with lines the reader passed over, opened in the window: the open names them,
+// and Ctrl+S asks before it replaces the file; 否 leaves the file as it was, 是 writes
+// the job as it stands, and only the first save asks.
+class DamagedJobWindowTest : public KeyboardTest {
+ protected:
+  void SetUp() override { App(); }  // shown on its own job
+};
+
+TEST_F(DamagedJobWindowTest, CtrlSAsksBeforeReplacingTheFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.path().toStdString() + "/job.qvt";
+  std::string bytes = platform::ReadFileBytes(QUINTAR_SOURCE_DIR "/examples/network.qvt").value_or("");
+  const std::string data = *platform::Utf8ToGbk("[数据]\r\n");
+  bytes.replace(bytes.find(data), data.size(), *platform::Utf8ToGbk("[数 据]\r\n"));
+  ASSERT_TRUE(platform::WriteFileAtomic(path, bytes));
+  Show(path.c_str());
+  const std::string named = "文件第44行未读入（“[数 据]”），另有8行也未读入，保存后将丢失。";
+  EXPECT_EQ(messages.Messages(), std::vector<std::string>{named});
+
+  messages.Clear();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(messages.events.size(), 1u);
+  EXPECT_EQ(messages.events[0].kind, platform::FakeMessagePort::Event::YesNo);
+  EXPECT_EQ(messages.events[0].text, "文件“" + path + "”打开时没有完整读入：\n" + named +
+                                         "\n\n保存将用现在的内容覆盖该文件，未读入的数据将丢失。\n是否覆盖？");
+  EXPECT_TRUE(platform::ReadFileBytes(path) == bytes);
+
+  messages.Clear();
+  messages.Script({platform::Answer::Yes});
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(messages.events.size(), 1u);
+  const std::string saved = platform::ReadFileBytes(path).value_or("");
+  EXPECT_NE(saved.find(*platform::Utf8ToGbk("[数据]\r\n[数据结束]\r\n")), std::string::npos);
+  messages.Clear();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(messages.events.empty());
 }
 
 }  // namespace

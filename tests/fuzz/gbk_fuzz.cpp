@@ -46,24 +46,32 @@ std::string ReferenceDecode(std::string_view gbk) {
   return out;
 }
 
-// The lines a file has: ended by LF (a CR before it is part of the line end), or by
-// CR where the file has no LF at all; of a run of empty lines at most keepEmpty count.
+// The lines a file has: ended by CR LF, by LF or by CR, in any mix; of a run of
+// empty lines at most keepEmpty count.
 std::size_t ReferenceLineCount(std::string_view bytes, std::size_t keepEmpty) {
-  const char eol = bytes.find('\n') == std::string_view::npos ? '\r' : '\n';
   std::size_t count = 0, run = 0, start = 0;
   while (start < bytes.size()) {
-    std::size_t end = bytes.find(eol, start);
+    std::size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = bytes.size();
-    const bool empty = end == start || (eol == '\n' && end == start + 1 && bytes[start] == '\r');
-    if (!empty) {
+    if (end > start) {
       ++count;
       run = 0;
     } else if (run++ < keepEmpty) {
       ++count;
     }
-    start = end + 1;
+    start = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   return count;
+}
+
+// A control character (C0, DEL, C1 as UTF-8) in a line read.
+bool HasControl(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) < 0xA0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -88,11 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Lines: as many as the file has, of a run of empty ones at most keepEmpty; no line
-  // holds a line feed, and a saved file reads back line for line.
+  // holds a line end or another control character, and a saved file reads back line
+  // for line.
   const std::size_t keepEmpty = size ? data[size - 1] % 4 : 0;
   const std::vector<std::string> lines = platform::SplitGbkLines(bytes, nullptr, keepEmpty);
   FUZZ_CHECK(lines.size() == ReferenceLineCount(bytes, keepEmpty), "line count");
-  for (const std::string& l : lines) FUZZ_CHECK(l.find('\n') == std::string::npos, "line feed inside a line");
+  for (const std::string& l : lines) FUZZ_CHECK(!HasControl(l), "control character inside a line");
   int badLine = 0;
   std::string badChar;
   auto saved = platform::EncodeGbkLines(lines, &badLine, &badChar);

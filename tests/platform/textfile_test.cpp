@@ -51,8 +51,9 @@ TEST_F(TextFileTest, CrLfAndLfOnlyReadTheSame) {
   EXPECT_EQ(SplitGbkLines("a\n\nb\n", nullptr, 1), (std::vector<std::string>{"a", "", "b"}));
 }
 
-// Line ends and empty lines: LF, CR LF and, in bytes without LF, CR end a line; a run
-// of empty lines keeps at most as many as the caller says can mean something.
+// Line ends and empty lines: CR LF, LF and CR end a line, in any mix (a file edited
+// on two systems); a run of empty lines keeps at most as many as the caller says can
+// mean something.
 TEST(SplitTextLines, LineEndsAndEmptyRuns) {
   using V = std::vector<std::string>;
   struct Case {
@@ -67,7 +68,8 @@ TEST(SplitTextLines, LineEndsAndEmptyRuns) {
       {"\n\na\n\nb\n\n", 1, V{"", "a", "", "b", ""}},
       {"a\rb\r\rc\r", 0, V{"a", "b", "c"}},       // CR-only line ends
       {"a\rb\r\rc", 5, V{"a", "b", "", "c"}},
-      {"a\rb\nc", 0, V{"a\rb", "c"}},             // with LF about, a lone CR stays in its line
+      {"a\rb\nc\r\nd", 0, V{"a", "b", "c", "d"}},  // all three in one file
+      {"a\r\r\nb\n\rc", 5, V{"a", "", "b", "", "c"}},  // CR then CR LF, LF then CR: two line ends each
       {"\r\n\r\n", 0, V{}},
   };
   for (const Case& c : cases) {
@@ -114,15 +116,45 @@ TEST(GuessTextEncoding, BomValidUtf8OrGbk) {
   EXPECT_FALSE(LooksLikeUtf16(std::string("Quintar\0\xBC\xC6\xCB\xE3\r\n", 14)));
 }
 
-// A zero byte inside a line (a point name) reads as "?" and counts as damage, so it
-// never reaches an export.
-TEST_F(TextFileTest, ZeroBytesReadAsDamage) {
-  GbkDamage damage;
-  const auto lines = SplitGbkLines(std::string("ok\r\nD\0" "1,1.0\r\n", 13), &damage);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "D?1,1.0");
-  EXPECT_EQ(damage.firstLine, 2);
-  EXPECT_EQ(damage.lines, 1);
+// A zero byte or another control character inside a line (a point name) reads as
+// "?" and counts as damage, so it never reaches an export or the terminal; bytes of
+// the encoding are told apart from control characters, and the line named is the
+// file's own, whatever its line ends.
+TEST_F(TextFileTest, ControlCharactersReadAsDamage) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TextEncoding encoding;
+    std::vector<std::string> lines;
+    int firstLine, damaged;
+    bool notEncoded, control;
+  };
+  const Case cases[] = {
+      {"zero byte", std::string("ok\r\nD\0" "1,1.0\r\n", 13), TextEncoding::Gbk, {"ok", "D?1,1.0"}, 2, 1, false, true},
+      {"bell and escape", "K1\r\nP\a2,1\nQ\x1B[31m,2\r", TextEncoding::Gbk, {"K1", "P?2,1", "Q?[31m,2"}, 2, 2, false, true},
+      {"tab and delete", "\rA\tB\x7F\r\n", TextEncoding::Gbk, {"A?B?"}, 2, 1, false, true},
+      {"C1 in UTF-8", "点\xC2\x9B" "1\n\xC2\xA0x", TextEncoding::Utf8, {"点?1", "\xC2\xA0x"}, 1, 1, false, true},
+      {"no GBK and a bell", "a\n\xFF\n\a", TextEncoding::Gbk, {"a", "?", "?"}, 2, 2, true, true},
+      {"sound text", "导线 A-1,2.5;x:y\r\n", TextEncoding::Utf8, {"导线 A-1,2.5;x:y"}, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GbkDamage damage;
+    EXPECT_EQ(SplitTextLines(c.bytes, c.encoding, &damage), c.lines);
+    EXPECT_EQ(damage.firstLine, c.firstLine);
+    EXPECT_EQ(damage.lines, c.damaged);
+    EXPECT_EQ(damage.notEncoded, c.notEncoded);
+    EXPECT_EQ(damage.control, c.control);
+  }
+}
+
+// The lines kept know their numbers in the file across the empty runs dropped.
+TEST(SplitTextLines, LineNumbersSurviveDroppedEmptyRuns) {
+  LineNumbers numbers;
+  const auto lines = SplitTextLines("a\n\n\n\n\nb\r\r\nc\n\n\nd", TextEncoding::Gbk, nullptr, 1, &numbers);
+  ASSERT_EQ(lines, (std::vector<std::string>{"a", "", "b", "", "c", "", "d"}));
+  const std::size_t expected[] = {1, 2, 6, 7, 8, 9, 11};
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(numbers.Of(i), expected[i]) << i;
 }
 
 TEST_F(TextFileTest, EncodeWritesGbkWithCrLfAndReportsTheBadLine) {

@@ -111,15 +111,17 @@ TEST(ToolsSection, TextsWithCommasOrLineBreaksKeepTheirFields) {
   ToolsSectionData d;
   d.headerTexts[0] = "甲,乙";
   d.detail.station = "S,1\r";
+  d.stores[kStoreGszhsh] = {"P\n1,30.3,114.2"};
   ToolsSectionData back;
   Read(WriteToolsSectionLines(d), 520, back);
+  EXPECT_EQ(back.stores[kStoreGszhsh], (std::vector<std::string>{"P 1,30.3,114.2"}));
   EXPECT_EQ(back.headerTexts[0], "甲，乙");
   EXPECT_EQ(back.headerTexts[1], "");
   EXPECT_EQ(back.detail.station, "S，1");
   EXPECT_DOUBLE_EQ(back.detail.stationX, 0);
 
-  // A CR left inside a read line (a file with CR CR LF) is saved as a blank; reading
-  // takes it as one at once, so the next load reads what this one did.
+  // A CR inside a line handed to the reader is saved as a blank; reading takes it as
+  // one at once, so the next load reads what this one did.
   const std::vector<std::string> damaged = {app::kToolsBanner, "[设置]", "签署栏:甲,日期：\r",
                                             "碎部测量测站:K1\r,1,2,3", "[设置结束]", "----------------------------"};
   ToolsSectionData once, twice;

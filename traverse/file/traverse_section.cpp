@@ -151,19 +151,24 @@ struct KeyRead {
 };
 using KeysRead = std::vector<KeyRead>;
 
+// Lines of older versions' scheme blocks that this layout leaves alone by design: no
+// damage. "图形比例" (the print scale) is taken only from files before version 410.
+bool IsOlderVersionLine(const std::string& line) { return line.rfind("图形比例:", 0) == 0; }
+
 // "key:value" -> the value of the key, if known. A line without ":" has an empty
-// key. A value that is not a whole number of its kind sets nothing.
-void ApplyKeyLine(const std::map<std::string, Key>& keys, const std::string& line, TraverseSectionData& d,
+// key. A value that is not a whole number of its kind sets nothing. False for a line
+// no key of the block takes (the caller says it was passed over).
+bool ApplyKeyLine(const std::map<std::string, Key>& keys, const std::string& line, TraverseSectionData& d,
                   KeysRead& read) {
   auto colon = line.find(':');
-  if (colon == std::string::npos) return;
+  if (colon == std::string::npos) return false;
   auto it = keys.find(line.substr(0, colon));
-  if (it == keys.end()) return;
+  if (it == keys.end()) return false;
   const Key& key = it->second;
   const std::string value = line.substr(colon + 1);
   if (key.IsText()) {
     SetHeaderItems(d, value);
-    return;
+    return true;
   }
   KeyRead r{it->first, &key, value};
   if (int* i = key.IntIn(d)) {
@@ -182,6 +187,7 @@ void ApplyKeyLine(const std::map<std::string, Key>& keys, const std::string& lin
   auto same = std::find_if(read.begin(), read.end(), [&](const KeyRead& k) { return k.name == r.name; });
   if (same == read.end()) read.push_back(std::move(r));
   else *same = std::move(r);
+  return true;
 }
 
 // After the values were folded into their ranges: the values taken that changed.
@@ -248,16 +254,21 @@ class KeepRows final : public ISectionRowSink {
 
 // Hands the data lines to rows until end (a line that ends the block), at most
 // kMaxSectionRows in all; reserves first for the lines up to the end. count grows by
-// every row line met, kept or not.
+// every row line met, kept or not. A line shaped like a marker (a damaged
+// "[数据结束]") is no row: it is passed over.
 template <typename IsEnd>
 std::size_t ReadDataRows(const std::vector<std::string>& lines, std::size_t pos, std::size_t fields,
-                         std::size_t& count, ISectionRowSink& rows, IsEnd isEnd) {
+                         std::size_t& count, ISectionRowSink& rows, app::ReadNotes* notes, IsEnd isEnd) {
   std::size_t last = pos, n = 0;
   while (last < lines.size() && !isEnd(lines[last])) n += !lines[last++].empty();
   rows.Reserve(std::min(n, kMaxSectionRows - std::min(count, kMaxSectionRows)));
   SectionRow row;
   for (; pos < last; ++pos) {
     if (lines[pos].empty()) continue;
+    if (app::IsMarkerLike(lines[pos])) {
+      if (notes) notes->PassOver(pos);
+      continue;
+    }
     if (count++ >= kMaxSectionRows) continue;
     RowFromLine(lines[pos], fields, row);
     rows.Add(row);
@@ -370,6 +381,9 @@ void ReadTraverseSectionLines(const std::vector<std::string>& lines, std::size_t
   enum { kOutside, kScheme, kData } block = kOutside;
   KeysRead read;
   std::size_t count = 0;
+  auto passOver = [notes](std::size_t at) {
+    if (notes) notes->PassOver(at);
+  };
   while (pos < lines.size()) {
     const std::string& line = lines[pos];
     if (IsSectionBoundary(line)) {
@@ -384,20 +398,20 @@ void ReadTraverseSectionLines(const std::vector<std::string>& lines, std::size_t
     }
     if (line == "[数据]") {
       // The rows in one run, up to the next line that means something else.
-      pos = ReadDataRows(lines, pos, 15, count, rows, [](const std::string& l) {
+      pos = ReadDataRows(lines, pos, 15, count, rows, notes, [](const std::string& l) {
         return l == "[数据结束]" || l == "[计算方案]" || l == "[数据]" || IsSectionBoundary(l);
       });
       block = kData;
       continue;
     }
-    if (block == kScheme) {
-      if (line == "[计算方案结束]") {
-        block = kOutside;
-        continue;
-      }
-      ApplyKeyLine(CurrentKeys(), line, d, read);
+    if (block == kScheme && line == "[计算方案结束]") {
+      block = kOutside;
+    } else if (block == kScheme) {
+      if (!ApplyKeyLine(CurrentKeys(), line, d, read) && !IsOlderVersionLine(line)) passOver(pos - 1);
     } else if (block == kData && line == "[数据结束]") {
       block = kOutside;
+    } else {
+      passOver(pos - 1);
     }
   }
   // Files up to 5.0 had no custom ellipsoid at index 0 (a damaged index is left for
@@ -419,7 +433,9 @@ void ReadLegacyTraverseLines(const std::vector<std::string>& lines, TraverseSect
 
 void ReadLegacyTraverseLines(const std::vector<std::string>& lines, TraverseSectionData& d, ISectionRowSink& rows,
                              app::ReadNotes* notes) {
-  enum { kOutside, kScheme } block = kOutside;
+  // The whole file passes through here, the records' lines too: the document counts
+  // a line passed over only when neither reader took it.
+  enum { kOutside, kScheme, kData } block = kOutside;
   std::size_t count = d.rows.size();
   KeysRead read;
   for (std::size_t pos = 0; pos < lines.size();) {
@@ -427,13 +443,13 @@ void ReadLegacyTraverseLines(const std::vector<std::string>& lines, TraverseSect
     if (line == "[计算方案]") {
       block = kScheme;
     } else if (line == "[数据]") {
-      block = kOutside;
-      pos = ReadDataRows(lines, pos, 9, count, rows,
+      block = kData;
+      pos = ReadDataRows(lines, pos, 9, count, rows, notes,
                          [](const std::string& l) { return l == "END" || l == "[计算方案]" || l == "[数据]"; });
-    } else if (line == "END") {
+    } else if (line == "END" && block != kOutside) {
       block = kOutside;
-    } else if (block == kScheme && !line.empty()) {
-      ApplyKeyLine(LegacyKeys(), line, d, read);
+    } else if (!line.empty() && (block != kScheme || !ApplyKeyLine(LegacyKeys(), line, d, read))) {
+      if (notes) notes->PassOver(pos - 1);
     }
   }
   RefuseTooManyRows(count, notes);

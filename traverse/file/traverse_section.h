@@ -8,8 +8,9 @@
 // written and read without the user's locale. Reading never fails: a value that is
 // not a whole number of its kind is not taken, one outside its range falls back to
 // the default, and either is named with the value used instead (in the notes, else
-// in one message); a section without its closing line stops before the next
-// section's banner.
+// in one message); a line no block or key takes is passed over and left in the
+// notes for the document to name; a section without its closing line stops before
+// the next section's banner.
 #include <array>
 #include <cstddef>
 #include <functional>
