@@ -71,12 +71,17 @@ int Mod(int v, int m) { return ((v % m) + m) % m; }
 namespace {
 
 // What the filter makes of a typed character.
-enum class Verdict { Taken, Comma, LineBreak, NotInColumn, SignNotFirst, SecondSign, SecondPoint };
+enum class Verdict { Taken, Comma, LineBreak, Control, NotInColumn, SignNotFirst, SecondSign, SecondPoint };
+
+// A tab or another control character would reach the job file, whose reader takes it for
+// damage: no cell holds one.
+bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7f && ch <= 0x9f); }
 
 Verdict Judge(int type, std::string_view textBefore, int caret, char32_t ch) {
   if (ch == 8) return Verdict::Taken;
   if (ch == U',') return Verdict::Comma;
   if (ch == U'\r' || ch == U'\n') return Verdict::LineBreak;
+  if (IsControl(ch)) return Verdict::Control;
   if (!IsNumberOrAngleType(type)) return Verdict::Taken;
   ch = platform::FoldFullWidthChar(ch);  // an input method's full-width "１" is a "1"
   if (IsDigit(ch)) return Verdict::Taken;
@@ -137,11 +142,16 @@ bool AcceptsChar(int type, std::string_view textBefore, int caret, char32_t ch) 
 
 std::string CharRefusal(int type, std::string_view text, int caret, char32_t ch) {
   const Verdict v = Judge(type, text, caret, ch);
-  const std::string head = "没有输入" + (v == Verdict::LineBreak ? std::string("换行") : KeyName(ch)) + "：";
+  const std::string head = "没有输入" +
+                           (v == Verdict::LineBreak ? std::string("换行")
+                            : v == Verdict::Control && ch != U'\t' ? std::string("控制字符")
+                                                                    : KeyName(ch)) +
+                           "：";
   switch (v) {
     case Verdict::Taken: return "";
     case Verdict::Comma: return head + "逗号用来分隔数据，任何一格都不能输入逗号";
     case Verdict::LineBreak: return head + "一格只能输入一行";
+    case Verdict::Control: return head + "作业文件中不能存放控制字符";
     case Verdict::NotInColumn: return head + ColumnTakes(type);
     case Verdict::SignNotFirst: return head + "负号只能输在最前面";
     case Verdict::SecondSign: return head + "已有负号，只能有一个";
@@ -162,8 +172,10 @@ std::string FilterInsertedText(int type, std::string_view textBefore, int caret,
   for (std::size_t i = 0; i < inserted.size();) {
     std::size_t start = i;
     char32_t cp = NextChar(inserted, i);
-    if (!AcceptsChar(type, text, pos, cp)) {
-      if (!any && why) *why = CharRefusal(type, text, pos, cp);
+    // Pasted, a backspace is a character like any other, not the key.
+    const char32_t judged = cp == 8 ? U'\x7f' : cp;
+    if (!AcceptsChar(type, text, pos, judged)) {
+      if (!any && why) *why = CharRefusal(type, text, pos, judged);
       any = true;
       continue;
     }

@@ -18,6 +18,7 @@
 #include "survey/format.h"
 #include "survey/matrix.h"
 #include "tools/aux_section.h"
+#include "tools/aux_set_form.h"
 #include "tools/aux_view.h"
 
 namespace {
@@ -50,6 +51,21 @@ bool ParsePoints(const std::vector<std::string>& store, std::vector<std::array<d
     }
     pts.push_back(p);
   }
+  return true;
+}
+
+// An estimate outside its parameter's range could be neither typed in the settings nor
+// saved and read back: it is refused as a typed one would be.
+template <std::size_t N>
+bool EstimateInRanges(const double* r, const std::array<platform::ValueRange, N>& ranges, const char* what) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (!ranges[i].Holds(r[i])) {
+      platform::Messages().ShowMessage(std::string("由公共点解算的") + what + "第" + std::to_string(i + 1) + "个（" +
+                                       platform::RangeBoundText(r[i]) + "）超出范围，应介于 " +
+                                       platform::RangeBoundText(ranges[i].lo) + " 和 " +
+                                       platform::RangeBoundText(ranges[i].hi) + " 之间，无法采用。\n请检查公共点坐标。");
+      return false;
+    }
   return true;
 }
 
@@ -134,6 +150,7 @@ bool EstimateFourParameters(const std::vector<std::string>& store, double out[4]
     platform::Messages().ShowMessage("四参数公共点转换前的坐标重合，无法解算转换参数。");
     return false;
   }
+  if (!EstimateInRanges(r, kFourParamRanges, "四参数")) return false;
   for (int i = 0; i < 4; ++i) out[i] = r[i];
   return true;
 }
@@ -148,7 +165,7 @@ bool EstimateSevenParameters(const std::vector<std::string>& store, double out[7
   if (pts.size() == 1) {
     const auto& p = pts[0];
     double r[7] = {p[3] - p[0], p[4] - p[1], p[5] - p[2], 0, 0, 0, 0};
-    if (!AllFinite(r, 7)) return false;
+    if (!AllFinite(r, 7) || !EstimateInRanges(r, kSevenParamRanges, "七参数")) return false;
     for (int i = 0; i < 7; ++i) out[i] = r[i];
     return true;
   }
@@ -190,6 +207,7 @@ bool EstimateSevenParameters(const std::vector<std::string>& store, double out[7
     platform::Messages().ShowMessage("七参数公共点转换前的坐标共线或重合，无法解算转换参数。");
     return false;
   }
+  if (!EstimateInRanges(r, kSevenParamRanges, "七参数")) return false;
   for (int i = 0; i < 7; ++i) out[i] = r[i];
   return true;
 }

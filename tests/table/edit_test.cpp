@@ -92,6 +92,13 @@ TEST(CellFilter, InsertedBlocksAreFilteredCharacterByCharacter) {
   EXPECT_TRUE(refused);
   EXPECT_EQ(table::FilterInsertedText(2, "", 0, "-12", &refused), "-12");
   EXPECT_FALSE(refused);
+  // A tab, ESC, BEL, a pasted backspace or DEL would reach the job file as damage.
+  std::string why;
+  EXPECT_EQ(table::FilterInsertedText(7, "", 0, "A\tB\x1b\x07" "C\x08\x7f", &refused, &why), "ABC");
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(why, "没有输入制表符：作业文件中不能存放控制字符");
+  EXPECT_EQ(table::FilterInsertedText(7, "", 0, "P\x1b" "1", &refused, &why), "P1");
+  EXPECT_EQ(why, "没有输入控制字符：作业文件中不能存放控制字符");
   // Full-width digits, point and blanks arrive as ASCII in number and angle cells,
   // unchanged in text cells.
   struct {
