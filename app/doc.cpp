@@ -234,6 +234,7 @@ void CVornDoc::DeleteContents() {
   m_bJustLoaded = 0;
   kept_.clear();
   incompleteRead_.clear();
+  unreadSections_.clear();
   damagedLines_ = 0;
   // The table settings of the last job (a font height, decimals, margins) are not
   // this job's: every grid starts from its defaults, then each part sets its own.
@@ -303,6 +304,7 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   const std::string known[3] = {kRecordsBanner, kTraverseBanner, kToolsBanner};
   std::vector<KeptSection> kept;
   std::vector<std::string> incomplete;  // sections that end without their closing line
+  std::vector<std::pair<std::size_t, std::string>> unknown;  // banners no reader knows: line, banner
   if (!hasVersion) incomplete.push_back("文件在标题行后中断，缺少版本行和结束行");
   int sectionsRead = 0;
   try {
@@ -343,6 +345,9 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
           if (!closed()) incomplete.push_back(SectionName(line) + "部分缺少结束行");
         } else if (IsBannerLine(line)) {
           ++sectionsRead;
+          // A section of a newer version is kept quietly; in a file of this version or an
+          // older one, a banner no reader knows is most likely a known one damaged.
+          if (version <= kProgramVersionNumber) unknown.emplace_back(in.Position() - 1, line);
           SkipSection(line, in, &kept.emplace_back(KeptSection{slot, {}}).lines);
           if (!closed()) incomplete.push_back(SectionName(line) + "部分缺少结束行");
         } else if (!line.empty()) {
@@ -368,6 +373,13 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   if (incomplete.empty() && !endsWithLineEnd && !in.Lines().empty() && in.Lines().back() != kSectionEnd)
     incomplete.push_back("文件在第" + std::to_string(numbers.Of(in.Lines().size() - 1)) + "行中断，缺少结束行");
   const std::string passedOver = PassedOverClause(notes.passedOver, in.Lines(), numbers);
+  std::string unread;
+  if (!unknown.empty()) {
+    unread = "文件第" + std::to_string(numbers.Of(unknown[0].first)) + "行起的部分（“" +
+             platform::Shortened(unknown[0].second) + "”）本程序不认识，未读入";
+    if (unknown.size() > 1) unread += "，另有" + std::to_string(unknown.size() - 1) + "个这样的部分";
+    unread += "。\n这些部分已原样保留，保存时照原样写回；部分的标题行可能已损坏。";
+  }
   notes.passedOver = {};
 
   // The file's lines are no longer needed: freed before the read models are swapped
@@ -397,7 +409,8 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   if (!incomplete.empty()) lost = "文件不完整（" + Join(Tally(incomplete), "；") + "），可能已损坏。";
   if (!passedOver.empty()) lost += (lost.empty() ? "" : "\n") + passedOver + "。";
   for (const std::string& l : Tally(notes.lost)) lost += (lost.empty() ? "" : "\n") + l + "。";
-  if (!lost.empty()) msg.ShowMessage(lost, platform::MsgIcon::Warning);
+  if (!lost.empty() || !unread.empty())
+    msg.ShowMessage(lost + (lost.empty() || unread.empty() ? "" : "\n") + unread, platform::MsgIcon::Warning);
   if (encoding == platform::TextEncoding::Utf8) {
     msg.ShowMessage("文件“" + path + "”是UTF-8编码的，已按UTF-8读入。\n保存时将按GBK编码写入。",
                     platform::MsgIcon::Information);
@@ -413,6 +426,7 @@ bool CVornDoc::OnOpenDocument(const std::string& typed) {
   modified_ = false;
   SetPathName(path);
   incompleteRead_ = lost;
+  unreadSections_ = unread;
   damagedLines_ = damage.lines;
   return true;
 }
@@ -429,6 +443,7 @@ bool CVornDoc::OnSaveDocument(const std::string& typed) {
   if (!WriteJob(path)) return false;
   modified_ = false;
   incompleteRead_.clear();
+  unreadSections_.clear();
   damagedLines_ = 0;
   SetPathName(path);
   return true;

@@ -68,9 +68,9 @@ class CVornDoc {
   // Atomic: on any failure the old file and the modified flag stay, and a message says so.
   bool OnSaveDocument(const std::string& path);
 
-  // True while the job on screen came from a file that was not read whole and has
-  // not been saved since.
-  bool ReadIncomplete() const { return !incompleteRead_.empty(); }
+  // True while the job on screen came from a file that was not read whole (a section
+  // no reader knows included, though it is written back) and has not been saved since.
+  bool ReadIncomplete() const { return !incompleteRead_.empty() || !unreadSections_.empty(); }
   // True while the job on screen came from a file with bytes its encoding cannot
   // hold, shown as "?", and has not been saved since.
   bool ReadDamaged() const { return damagedLines_ > 0; }
@@ -120,6 +120,7 @@ class CVornDoc {
   // What the open could not read whole ("" when the file was read whole): the first
   // save over the file asks before replacing it.
   std::string incompleteRead_;
+  std::string unreadSections_;  // the open message's words on sections no reader knows
   int damagedLines_ = 0;
   bool modified_ = false;
 };

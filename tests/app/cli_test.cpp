@@ -357,6 +357,9 @@ TEST_F(CommandLineTest, CutOrDamagedJobIsNotComputed) {
   blockLine.replace(blockLine.find(data), data.size(), *platform::Utf8ToGbk("[数 据]\r\n"));
   // A second traverse section after the first (from line 54).
   const std::string twoSections = whole + whole.substr(whole.find("----------Pelmor"));
+  // The traverse banner's name damaged: no reader knows the section.
+  std::string banner = whole;
+  banner.replace(banner.find("----------Pelmor"), 16, "----------Pel mor");
   const struct {
     const char* what;
     std::string bytes;
@@ -366,6 +369,7 @@ TEST_F(CommandLineTest, CutOrDamagedJobIsNotComputed) {
       {"a block line typed wrong", blockLine, "文件第44行未读入（“[数 据]”），另有8行也未读入，保存后将丢失。"},
       {"two traverse sections", twoSections,
        "文件第54行未读入（“----------Pelmor----------”），另有50行也未读入，保存后将丢失。"},
+      {"a banner damaged", banner, "（“----------Pel mor----------”）本程序不认识，未读入。"},
       {"cut inside the last number", whole.substr(0, whole.find("513760.511") + 4), "文件不完整"},
       {"a setting that is no number", badSetting, "不是数字（abc）"},
       {"control characters in point names", controls, "文件第47行含有控制字符（共2行），已显示为“?”。"},

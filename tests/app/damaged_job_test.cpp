@@ -218,7 +218,10 @@ TEST_F(DamagedJobTest, RepeatedDamageIsCountedNotListed) {
     std::string body;
     std::string message;
   } cases[] = {
-      {"unclosed", unclosed, "文件不完整（" + listed + "另有5000处未列出），可能已损坏。"},
+      {"unclosed", unclosed,
+       "文件不完整（" + listed + "另有5000处未列出），可能已损坏。\n"
+       "文件第3行起的部分（“----------外来部分0----------”）本程序不认识，未读入，另有29999个这样的部分。\n"
+       "这些部分已原样保留，保存时照原样写回；部分的标题行可能已损坏。"},
       {"copies", copies,
        "文件第7行未读入（“----------Pelmor----------”），另有" + std::to_string(4 * (kSections - 1) - 1) +
            "行也未读入，保存后将丢失。\n计算方案中的“测角中误差”不是数字（x0），已改用5。"},
@@ -234,7 +237,9 @@ TEST_F(DamagedJobTest, RepeatedDamageIsCountedNotListed) {
     msg.Clear();
     EXPECT_FALSE(doc.FileSave());  // answered No
     ASSERT_EQ(msg.Texts().size(), 1u);
-    EXPECT_NE(msg.Texts()[0].find(c.message), std::string::npos) << msg.Texts()[0].substr(0, 400);
+    // (Sections no reader knows are written back: the question leaves them out.)
+    const std::string asked = c.message.substr(0, c.message.find("\n文件第3行起的部分"));
+    EXPECT_NE(msg.Texts()[0].find(asked), std::string::npos) << msg.Texts()[0].substr(0, 400);
   }
 }
 

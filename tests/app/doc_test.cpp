@@ -314,6 +314,34 @@ TEST_F(DocTest, SectionsWithoutAReaderAreWrittenBackUnchanged) {
   EXPECT_EQ(ReadBytes(Path("new.qvt")), Gbk("Quintar计算文件\r\n520\r\n----------Pelmor----------\r\n") + end);
 }
 
+// A banner no reader knows, in a file of this version, is most likely a known one
+// damaged: the job opens with that said, counts as not read whole (the command line
+// does not compute it), and the section still goes back into the file unchanged.
+// A newer file's sections are its own: kept without a word.
+TEST_F(DocTest, UnknownSectionOfThisVersionIsNamedAndKept) {
+  const std::string end = std::string(28, '-') + "\r\n";
+  const std::string damaged = Gbk("----------Pel mor----------\r\n导线类型:0\r\n") + end;
+  const std::string file = Gbk("Quintar计算文件\r\n520\r\n----------Pelmor----------\r\nK1\r\n") + end + damaged;
+  WriteBytes(Path("damaged.qvt"), file);
+  ASSERT_TRUE(doc.OnOpenDocument(Path("damaged.qvt")));
+  EXPECT_EQ(msg.Messages(), (std::vector<std::string>{
+                                "文件第6行起的部分（“----------Pel mor----------”）本程序不认识，未读入。\n"
+                                "这些部分已原样保留，保存时照原样写回；部分的标题行可能已损坏。"}));
+  EXPECT_TRUE(doc.ReadIncomplete());
+  msg.Clear();
+  ASSERT_TRUE(doc.OnSaveDocument(Path("damaged.qvt")));
+  EXPECT_TRUE(msg.Messages().empty()) << "nothing is lost, so nothing is asked";
+  EXPECT_NE(ReadBytes(Path("damaged.qvt")).find(damaged), std::string::npos);
+  EXPECT_FALSE(doc.ReadIncomplete());
+
+  msg.Clear();
+  WriteBytes(Path("newer.qvt"), Gbk("Quintar计算文件\r\n530\r\n----------Pelmor----------\r\nK1\r\n") + end + damaged);
+  msg.Script({Answer::Yes});  // read the newer file
+  ASSERT_TRUE(doc.OnOpenDocument(Path("newer.qvt")));
+  EXPECT_TRUE(msg.Messages().empty()) << "only the newer-file question";
+  EXPECT_FALSE(doc.ReadIncomplete());
+}
+
 // Bytes that are not GBK still open, but the user hears which line held them first.
 TEST_F(DocTest, BytesThatAreNotGbkAreReportedOnce) {
   const std::string end = std::string(28, '-') + "\r\n";
@@ -407,6 +435,10 @@ TEST_F(DocTest, IncompleteSectionsAreNamed) {
   const std::string end = std::string(28, '-');
   const std::string head = "Quintar计算文件\r\n520\r\n";
   auto incomplete = [](const std::string& parts) { return "文件不完整（" + parts + "），可能已损坏。"; };
+  // A banner no reader knows, in a file of this version, is named as well.
+  const std::string unknownFuture =
+      "\n文件第3行起的部分（“----------将来的部分----------”）本程序不认识，未读入。\n"
+      "这些部分已原样保留，保存时照原样写回；部分的标题行可能已损坏。";
   struct Case {
     const char* what;
     std::string text;
@@ -420,10 +452,10 @@ TEST_F(DocTest, IncompleteSectionsAreNamed) {
        incomplete("平差计算部分缺少结束行")},
       {"runs into the next banner",
        head + "----------将来的部分----------\r\n甲\r\n----------常用工具----------\r\nT\r\n" + end + "\r\n",
-       incomplete("“将来的部分”部分缺少结束行")},
+       incomplete("“将来的部分”部分缺少结束行") + unknownFuture},
       {"two sections cut",
        head + "----------将来的部分----------\r\n甲\r\n----------常用工具----------\r\nT\r\n",
-       incomplete("“将来的部分”部分缺少结束行；常用工具部分缺少结束行")},
+       incomplete("“将来的部分”部分缺少结束行；常用工具部分缺少结束行") + unknownFuture},
       {"no section", head, incomplete("文件中没有任何数据部分，缺少各部分的结束行")},
       {"cut in a banner", head + "----------Pel",
        incomplete("文件中没有任何数据部分，缺少各部分的结束行") + "\n文件第3行未读入（“----------Pel”），保存后将丢失。"},
